@@ -1,0 +1,60 @@
+// Saved state: the parameter tree as one line of XML in the framework's binary wrapper.
+#include "core/ModulationProcessor.h"
+
+#include "core/Parametres.h"
+
+#include <algorithm>
+
+void ModulationProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    // copyState flushes the parameters into the tree under the tree's own lock.
+    const auto copie = arbreParametres.copyState();
+    destination.reset();
+    if (! copie.isValid())
+        return;
+    if (const auto xml = copie.createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
+void ModulationProcessor::setStateInformation (const void* donnees, int taille)
+{
+    const auto xml = getXmlFromBinary (donnees, taille);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (arbreParametres.state.getType().toString()))
+        return;
+
+    auto etat = juce::ValueTree::fromXml (*xml);
+    if (! etat.isValid())
+        return;
+
+    // A PARAM without "value", and a parameter without a PARAM, keep the current value:
+    // the framework's tree would set them to their defaults.
+    const juce::Identifier idParam ("PARAM"), idId ("id"), idValeur ("value");
+    std::vector<juce::String> absents;
+    for (const auto* id : identifiantsParametres)
+        absents.emplace_back (id);
+    std::sort (absents.begin(), absents.end(),
+               [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+
+    for (auto enfant : etat)
+    {
+        if (! enfant.hasType (idParam))
+            continue;
+        const auto id = enfant.getProperty (idId).toString();
+        auto* brut = arbreParametres.getRawParameterValue (id);
+        if (brut == nullptr)
+            continue;
+        absents.erase (std::remove (absents.begin(), absents.end(), id), absents.end());
+        if (! enfant.hasProperty (idValeur))
+            enfant.setProperty (idValeur, (double) brut->load(), nullptr);
+    }
+
+    for (const auto& id : absents)
+    {
+        juce::ValueTree enfant (idParam);
+        enfant.setProperty (idId, id, nullptr);
+        enfant.setProperty (idValeur, (double) arbreParametres.getRawParameterValue (id)->load(), nullptr);
+        etat.appendChild (enfant, nullptr);
+    }
+
+    arbreParametres.replaceState (etat);
+}

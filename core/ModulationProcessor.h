@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "core/InstantaneParametres.h"
+#include "core/MesuresAffichage.h"
+
+#include <atomic>
+#include <vector>
+
+/** The plug-in's audio processor: one per insert of the effect.
+    Threads: the constructor, destructor, preparation, state and track calls run on the
+    host's control threads; processBlock and processBlockBypassed on the audio thread;
+    prendreInstantane from any thread (atomic loads only). */
+class ModulationProcessor : public juce::AudioProcessor
+{
+public:
+    ModulationProcessor();
+    ~ModulationProcessor() override;
+
+    const juce::String getName() const override { return "Sirvane"; }
+
+    void prepareToPlay (double frequence, int tailleBloc) override;
+    void releaseResources() override {}
+
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    void processBlock (juce::AudioBuffer<float>& tampon, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& tampon, juce::MidiBuffer& midi) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    void reset() override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* donnees, int taille) override;
+
+    void updateTrackProperties (const TrackProperties& proprietes) override;
+    bool isBusesLayoutSupported (const BusesLayout& disposition) const override;
+
+    /** The fifteen parameters in table order. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout creerParametres();
+
+    /** The settings of this block, each field rounded to its step. Any thread. */
+    InstantaneParametres prendreInstantane() const noexcept;
+
+    juce::AudioProcessorValueTreeState arbreParametres;
+    MesuresAffichage affichage;
+    std::vector<std::atomic<float>*> valeursBrutes;
+
+    // Metering work fields of the block road.
+    int32_t periodeMesure = 480;
+    int32_t compteurPeriode = 0;
+    uint32_t compteurEchantillons = 0;   // wraps by definition; only its parity is used
+    double moyenneGauche = 0.0, moyenneDroite = 0.0, moyenneCroisee = 0.0;
+    double coefLissageMesure = 0.1;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationProcessor)
+};

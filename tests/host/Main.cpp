@@ -1,0 +1,19 @@
+#include "Bundle.h"
+
+#include <gtest/gtest.h>
+
+juce::String cheminBundle;
+
+// The bundle's path comes first on the command line.
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    if (argc < 2)
+    {
+        std::cerr << "usage: TestsHote BUNDLE\n";
+        return 2;
+    }
+    cheminBundle = argv[1];
+    hote::Initialisation initialisation;
+    return RUN_ALL_TESTS();
+}
