@@ -164,9 +164,11 @@ int main (int argc, char** argv)
     }
 
     const auto avant = hote::mesurer (entree), apres = hote::mesurer (sortie);
-    std::cout << juce::String::formatted ("%s: %d ch, %.2f s at %.0f Hz; in peak %.1f dBFS rms %.1f dBFS; "
+    // The name stays out of formatted(): on Windows its %s reads a wide string.
+    std::cout << sortieWav.getFileName()
+              << juce::String::formatted (": %d ch, %.2f s at %.0f Hz; in peak %.1f dBFS rms %.1f dBFS; "
                                           "out peak %.1f dBFS rms %.1f dBFS",
-                                          sortieWav.getFileName().toRawUTF8(), sortie.getNumChannels(),
+                                          sortie.getNumChannels(),
                                           sortie.getNumSamples() / frequence, frequence, avant.creteDb,
                                           avant.rmsDb, apres.creteDb, apres.rmsDb)
               << std::endl;
