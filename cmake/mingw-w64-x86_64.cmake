@@ -9,6 +9,13 @@ set(CMAKE_RC_COMPILER ${SIRVANE_MINGW}-windres)
 set(CMAKE_AR ${SIRVANE_MINGW}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${SIRVANE_MINGW}-gcc-ranlib-posix CACHE FILEPATH "")
 
+# Windows x64 keeps the stack 16-byte aligned, yet GCC may spill 32-byte AVX values with
+# aligned moves (GCC bug 54412); the engine's AVX2 loops would then fault at random. The
+# assembler writes every aligned vector move as an unaligned one, which costs nothing on
+# aligned data.
+set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+
 # Target libraries from the MinGW sysroot (and prefixes appended by the project);
 # programs from the build machine.
 set(CMAKE_FIND_ROOT_PATH /usr/${SIRVANE_MINGW})
