@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -41,38 +42,38 @@ int ecartMax (const juce::Image& a, const juce::Image& b)
 }
 } // namespace
 
-TEST (Decodeurs, PngSansPerte)
+TEST (Decodeurs, AllerRetour)
 {
     juce::PNGImageFormat png;
-    const auto image = degrade (juce::Image::ARGB);
-    const auto donnees = encoder (png, image);
-    ASSERT_GT (donnees.getSize(), 8u);
-    EXPECT_EQ (std::memcmp (donnees.getData(), "\x89PNG", 4), 0);
-
-    const auto lue = juce::ImageFileFormat::loadFrom (donnees.getData(), donnees.getSize());
-    ASSERT_TRUE (lue.isValid());
-    ASSERT_EQ (lue.getBounds(), image.getBounds());
-    EXPECT_TRUE (lue.hasAlphaChannel());
-    // Both sides keep premultiplied pixels: half-transparent channels round by up to two steps.
-    EXPECT_LE (ecartMax (lue, image), 2);
-    const auto opaque = degrade (juce::Image::RGB);
-    const auto donneesOpaques = encoder (png, opaque);
-    EXPECT_EQ (ecartMax (juce::ImageFileFormat::loadFrom (donneesOpaques.getData(), donneesOpaques.getSize()), opaque), 0);
-}
-
-TEST (Decodeurs, JpegFidele)
-{
     juce::JPEGImageFormat jpeg;
     jpeg.setQuality (0.95f);
-    const auto image = degrade (juce::Image::RGB);
-    const auto donnees = encoder (jpeg, image);
-    ASSERT_GT (donnees.getSize(), 3u);
-    EXPECT_EQ (std::memcmp (donnees.getData(), "\xFF\xD8\xFF", 3), 0);
+    struct Cas
+    {
+        juce::ImageFileFormat& format;
+        juce::Image::PixelFormat pixels;
+        const char* signature;
+        int ecartPermis;
+    };
+    // Premultiplied pixels on both sides round half-transparent channels by up to two steps;
+    // an opaque PNG comes back exact.
+    const Cas cas[] = { { png, juce::Image::ARGB, "\x89PNG", 2 },
+                        { png, juce::Image::RGB, "\x89PNG", 0 },
+                        { jpeg, juce::Image::RGB, "\xFF\xD8\xFF", 12 } };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.format.getFormatName() + (c.pixels == juce::Image::ARGB ? " ARGB" : " RGB"));
+        const auto image = degrade (c.pixels);
+        const auto donnees = encoder (c.format, image);
+        const auto longueur = std::strlen (c.signature);
+        ASSERT_GT (donnees.getSize(), longueur);
+        EXPECT_EQ (std::memcmp (donnees.getData(), c.signature, longueur), 0);
 
-    const auto lue = juce::ImageFileFormat::loadFrom (donnees.getData(), donnees.getSize());
-    ASSERT_TRUE (lue.isValid());
-    ASSERT_EQ (lue.getBounds(), image.getBounds());
-    EXPECT_LE (ecartMax (lue, image), 12);
+        const auto lue = juce::ImageFileFormat::loadFrom (donnees.getData(), donnees.getSize());
+        ASSERT_TRUE (lue.isValid());
+        ASSERT_EQ (lue.getBounds(), image.getBounds());
+        EXPECT_EQ (lue.hasAlphaChannel(), c.pixels == juce::Image::ARGB);
+        EXPECT_LE (ecartMax (lue, image), c.ecartPermis);
+    }
 }
 
 // JUCE 7.0.5 cannot recover from a broken PNG when libpng is the system's (its error
