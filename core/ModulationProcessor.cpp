@@ -1,6 +1,7 @@
 #include "core/ModulationProcessor.h"
 
 #include "core/Parametres.h"
+#include "editor/ModulationEditor.h"
 
 #include <cmath>
 
@@ -134,7 +135,7 @@ double ModulationProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* ModulationProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ModulationEditor (*this);
 }
 
 const juce::String ModulationProcessor::getProgramName (int)
