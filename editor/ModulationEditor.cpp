@@ -161,8 +161,9 @@ ModulationEditor::Repeints ModulationEditor::tic()
 
 void ModulationEditor::rafraichirEcran()
 {
-    // The display compares what it shows with what it saw at the last tick and repaints
-    // itself only when something moved; it is not built yet, so nothing is compared.
+    // The display keeps what it saw at the last tick and is repainted only when the ring
+    // counters, the LFO phase or a shown setting (reglagesAffichesDifferents) moved. With
+    // no display in the window there is nothing to compare.
 }
 
 void ModulationEditor::repeindrePied()

@@ -2,10 +2,13 @@
 #include "core/Parametres.h"
 #include "editor/DispositionEditeur.h"
 #include "editor/ModulationEditor.h"
+#include "editor/SuiviAffichage.h"
 #include "editor/TextesEditeur.h"
 #include "editor/TextesPied.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -286,4 +289,38 @@ TEST (TextesPied, LigneDeLatence)
                             "n'est jamais retard\xC3\xA9 ; Mix 0 % : il ressort intact"));
     EXPECT_TRUE (ligneLatence (texteTempo (true, 90.0), texteLien (true)).endsWith (texteOuVide ("intact \xC2\xB7 reli\xC3\xA9 \xC3\xA0 Tolmeris")));
     EXPECT_STREQ (prefixeAuto, "AUTO  ");
+}
+
+TEST (SuiviAffichage, ReglagesMontresParLEcran)
+{
+    const InstantaneParametres base;
+    EXPECT_FALSE (reglagesAffichesDifferents (base, base));
+
+    using Modif = void (*) (InstantaneParametres&);
+    const Modif montres[] = {
+        [] (InstantaneParametres& s) { s.mode = 3; }, [] (InstantaneParametres& s) { s.sync = true; },
+        [] (InstantaneParametres& s) { s.note = 2; }, [] (InstantaneParametres& s) { s.voix = 4; },
+        [] (InstantaneParametres& s) { s.rate = 0.81f; }, [] (InstantaneParametres& s) { s.depth = 51.0f; },
+        [] (InstantaneParametres& s) { s.feedback = -50.0f; }, [] (InstantaneParametres& s) { s.detune = 12.1f; },
+        [] (InstantaneParametres& s) { s.delaiChorus = 10.1f; }, [] (InstantaneParametres& s) { s.delaiDoubler = 22.1f; },
+        [] (InstantaneParametres& s) { s.largeur = 99.0f; }, [] (InstantaneParametres& s) { s.tempo = 120.0001; },
+        [] (InstantaneParametres& s) { s.depth = std::numeric_limits<float>::quiet_NaN(); },
+    };
+    for (size_t i = 0; i < std::size (montres); ++i)
+    {
+        auto s = base;
+        montres[i] (s);
+        EXPECT_TRUE (reglagesAffichesDifferents (s, base)) << i;
+    }
+
+    const Modif caches[] = { [] (InstantaneParametres& s) { s.coupeHaut = 8000.0f; },
+                             [] (InstantaneParametres& s) { s.coupeBas = 200.0f; },
+                             [] (InstantaneParametres& s) { s.mix = 0.0f; },
+                             [] (InstantaneParametres& s) { s.sortie = -3.0f; } };
+    for (size_t i = 0; i < std::size (caches); ++i)
+    {
+        auto s = base;
+        caches[i] (s);
+        EXPECT_FALSE (reglagesAffichesDifferents (s, base)) << i;
+    }
 }
