@@ -77,6 +77,9 @@ struct SondeMoteur
         }
     }
 
+    /** The block entry's first step alone: the snapshot's targets and the entry of a mode. */
+    void appliquer (const InstantaneParametres& s, int nombreCanaux) { moteur.appliquerParametres (s, nombreCanaux); }
+
     /** Forces the mode ramps, then recomputes the coefficients. */
     void reglerRampes (double r0, double r1, double r2, double r3)
     {
