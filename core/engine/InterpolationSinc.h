@@ -7,6 +7,7 @@
     #include <emmintrin.h>
     #define SIRVANE_SINC_SSE2 1
 #endif
+#include "core/engine/Avx2.h"
 
 /** The fractional-delay read shared by the engine's lines: 32 taps of a Kaiser-windowed sinc
     (beta 11, +-16 taps), tabulated for 512 fractions plus the whole-sample end (513 rows),
@@ -148,6 +149,71 @@ inline void produitStereo (const float* x, const double* t0, const double* e, do
     droite = (d[0] + d[1]) + (d[2] + d[3]);
 #endif
 }
+
+#if SIRVANE_AVX2
+// The same sums four lanes wide (no FMA, so every product and sum rounds as above and the
+// two paths give the same bits). Chosen at run time where the processor has AVX2.
+__attribute__ ((target ("avx2"))) inline double produitMonoAvx2 (const float* x, const double* t0,
+                                                                 const double* e, double t) noexcept
+{
+    const __m256d poids = _mm256_set1_pd (t);
+    __m256d s = _mm256_setzero_pd();
+    for (int j = 0; j < tapsSinc; j += 4)
+    {
+        const __m256d c = _mm256_add_pd (_mm256_loadu_pd (t0 + j), _mm256_mul_pd (_mm256_loadu_pd (e + j), poids));
+        s = _mm256_add_pd (s, _mm256_mul_pd (_mm256_cvtps_pd (_mm_loadu_ps (x + j)), c));
+    }
+    const __m128d s01 = _mm256_castpd256_pd128 (s);
+    const __m128d s23 = _mm256_extractf128_pd (s, 1);
+    const __m128d h01 = _mm_add_sd (s01, _mm_unpackhi_pd (s01, s01));
+    const __m128d h23 = _mm_add_sd (s23, _mm_unpackhi_pd (s23, s23));
+    return _mm_cvtsd_f64 (_mm_add_sd (h01, h23));
+}
+
+__attribute__ ((target ("avx2"))) inline void produitStereoAvx2 (const float* x, const double* t0, const double* e,
+                                                                 double t, double& gauche, double& droite) noexcept
+{
+    const __m256d poids = _mm256_set1_pd (t);
+    __m256d s01 = _mm256_setzero_pd(), s23 = _mm256_setzero_pd();
+    for (int j = 0; j < tapsSinc; j += 4)
+    {
+        const __m256d c = _mm256_add_pd (_mm256_loadu_pd (t0 + j), _mm256_mul_pd (_mm256_loadu_pd (e + j), poids));
+        // { L0 R0 L1 R1 } x { c0 c0 c1 c1 } and { L2 R2 L3 R3 } x { c2 c2 c3 c3 }
+        const __m256d v01 = _mm256_cvtps_pd (_mm_loadu_ps (x + 2 * j));
+        const __m256d v23 = _mm256_cvtps_pd (_mm_loadu_ps (x + 2 * j + 4));
+        s01 = _mm256_add_pd (s01, _mm256_mul_pd (v01, _mm256_permute4x64_pd (c, 0x50)));
+        s23 = _mm256_add_pd (s23, _mm256_mul_pd (v23, _mm256_permute4x64_pd (c, 0xFA)));
+    }
+    const __m128d somme = _mm_add_pd (_mm_add_pd (_mm256_castpd256_pd128 (s01), _mm256_extractf128_pd (s01, 1)),
+                                      _mm_add_pd (_mm256_castpd256_pd128 (s23), _mm256_extractf128_pd (s23, 1)));
+    gauche = _mm_cvtsd_f64 (somme);
+    droite = _mm_cvtsd_f64 (_mm_unpackhi_pd (somme, somme));
+}
+#else
+inline double produitMonoAvx2 (const float* x, const double* t0, const double* e, double t) noexcept
+{
+    return produitMono (x, t0, e, t);
+}
+inline void produitStereoAvx2 (const float* x, const double* t0, const double* e, double t, double& g,
+                               double& d) noexcept
+{
+    produitStereo (x, t0, e, t, g, d);
+}
+#endif
+
+[[nodiscard]] inline double produitMonoChoisi (const float* x, const double* t0, const double* e, double t) noexcept
+{
+    return avx2Disponible ? produitMonoAvx2 (x, t0, e, t) : produitMono (x, t0, e, t);
+}
+
+inline void produitStereoChoisi (const float* x, const double* t0, const double* e, double t, double& g,
+                                 double& d) noexcept
+{
+    if (avx2Disponible)
+        produitStereoAvx2 (x, t0, e, t, g, d);
+    else
+        produitStereo (x, t0, e, t, g, d);
+}
 } // namespace sinc
 
 /** Reads a mono line of `masque` + 1 floats (a power of two) `retard` samples behind the
@@ -163,12 +229,12 @@ inline void produitStereo (const float* x, const double* t0, const double* e, do
     const double* e = ecarts + l.ligne * tapsSinc;
     const int32_t depart = l.depart & masque;
     if (depart + tapsSinc - 1 <= masque)
-        return sinc::produitMono (ligne + depart, t0, e, l.t);
+        return sinc::produitMonoChoisi (ligne + depart, t0, e, l.t);
 
     float taps[tapsSinc];   // the taps straddle the end of the ring
     for (int j = 0; j < tapsSinc; ++j)
         taps[j] = ligne[(depart + j) & masque];
-    return sinc::produitMono (taps, t0, e, l.t);
+    return sinc::produitMonoChoisi (taps, t0, e, l.t);
 }
 
 /** The same on an interleaved stereo line of 2 x (`masque` + 1) floats. */
@@ -189,7 +255,7 @@ inline void lireSincStereo (const float* ligne, int32_t masque, int32_t ecriture
     const int32_t depart = l.depart & masque;
     if (depart + tapsSinc - 1 <= masque)
     {
-        sinc::produitStereo (ligne + 2 * depart, t0, e, l.t, gauche, droite);
+        sinc::produitStereoChoisi (ligne + 2 * depart, t0, e, l.t, gauche, droite);
         return;
     }
 
@@ -200,5 +266,5 @@ inline void lireSincStereo (const float* ligne, int32_t masque, int32_t ecriture
         taps[2 * j] = ligne[2 * i];
         taps[2 * j + 1] = ligne[2 * i + 1];
     }
-    sinc::produitStereo (taps, t0, e, l.t, gauche, droite);
+    sinc::produitStereoChoisi (taps, t0, e, l.t, gauche, droite);
 }

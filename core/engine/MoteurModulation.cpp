@@ -1,10 +1,9 @@
 #include "core/engine/MoteurModulation.h"
 
-#include "core/engine/Balayages.h"
 #include "core/engine/Borner.h"
+#include "core/engine/CalculRapide.h"
 #include "core/engine/CourbeDouce.h"
 #include "core/engine/EcretageDoux.h"
-#include "core/engine/FormesLfo.h"
 #include "core/engine/InterpolationSinc.h"
 #include "core/engine/PanoramiqueVoix.h"
 #include "core/engine/Rythme.h"
@@ -13,6 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define SIRVANE_MOTEUR_SSE2 1
+#endif
 
 namespace
 {
@@ -23,11 +27,6 @@ double coefficientUnPole (double frequence, double temps) noexcept
     return 1.0 - std::exp (-1.0 / (frequence * temps));
 }
 
-// Detector slots of the level guard: mode 1 uses 0..3, mode 2 uses 4..7.
-int premierDetecteur (int mode) noexcept
-{
-    return mode == 1 ? 0 : 4;
-}
 
 bool estFini (double x) noexcept
 {
@@ -35,7 +34,7 @@ bool estFini (double x) noexcept
 }
 } // namespace
 
-MoteurModulation::MoteurModulation() noexcept
+MoteurModulation::MoteurModulation() noexcept : echelleTriangle (1.0 / (2.0 * std::asin (0.97)))
 {
     for (auto& v : affichageVoix)
         v.store (0.0f, std::memory_order_relaxed);
@@ -70,6 +69,13 @@ void MoteurModulation::preparer (double frequence)
     coefHausseGain = coefficientUnPole (fs, 0.15);
 
     reglerLissage (tempsLissage);
+
+    calculRapide::tableTrig();   // built here, never on the audio thread
+    for (int v = 0; v < 4; ++v)
+    {
+        sinusDecalage[v] = std::sin (2.0 * pi * phasesChorus[(size_t) v]);
+        cosinusDecalage[v] = std::cos (2.0 * pi * phasesChorus[(size_t) v]);
+    }
 
     estPrepare = true;
     reinitialiser();
@@ -147,7 +153,7 @@ void MoteurModulation::avancerPhase() noexcept
     if (recalageActif)
     {
         ++recalageCompte;
-        const double v = (0.5 - 0.5 * std::cos (pi * recalageCompte / recalageDuree)) * recalageEcart;
+        const double v = (0.5 - 0.5 * cosTour (0.5 * recalageCompte / recalageDuree)) * recalageEcart;
         increment += v - recalageApplique;
         recalageApplique = v;
         if (recalageCompte >= recalageDuree)
@@ -155,9 +161,9 @@ void MoteurModulation::avancerPhase() noexcept
     }
 
     const double p = phaseLfo + increment;
-    phaseLfo = p - std::floor (p);
+    phaseLfo = p - plancher (p);
     const double q = phaseLfoDouble + increment;
-    phaseLfoDouble = q - 2.0 * std::floor (q / 2.0);
+    phaseLfoDouble = q - 2.0 * plancher (q / 2.0);
 }
 
 //==============================================================================
@@ -318,9 +324,7 @@ void MoteurModulation::preparerEntreeMode (int mode) noexcept
 
     // The wet detectors start from what the source detectors heard while the mode was
     // off, so the guard starts settled; the flanger's lines kept the input meanwhile.
-    const int d = premierDetecteur (mode);
-    detecteurs[d + 2] = detecteurs[d];
-    detecteurs[d + 3] = detecteurs[d + 1];
+    detecteurs[mode] = detecteurs[0];
     enveloppeEffet[mode] = enveloppeSource[mode];
     gainGarde[mode] = 1.0;
 }
@@ -457,6 +461,10 @@ void MoteurModulation::traiterStereo (float* gauche, float* droite, int n) noexc
         const double eG = estFini (xG) ? xG : 0.0;
         const double eD = estFini (xD) ? xD : 0.0;
 
+        // The Flanger's and the Phaser's dry envelopes follow the input whether the modes
+        // run or not; once per sample, before the guards read them.
+        gardeNiveauSource (eG, eD, 2);
+
         const int actifs = (int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2] + (int) modesActifs[3];
         double sG = 0.0, sD = 0.0;
         for (int j = 0; j < 4; ++j)
@@ -468,8 +476,6 @@ void MoteurModulation::traiterStereo (float* gauche, float* droite, int n) noexc
                     lignesFlanger[0][(size_t) positionEcriture] = (float) eG;
                     lignesFlanger[1][(size_t) positionEcriture] = (float) eD;
                 }
-                if (j == 1 || j == 2)
-                    gardeNiveauSource (j, eG, eD, 2);
                 continue;
             }
 
@@ -479,12 +485,12 @@ void MoteurModulation::traiterStereo (float* gauche, float* droite, int n) noexc
             else if (j == 1)
             {
                 flangerStereo (eG, eD, wG, wD);
-                gardeNiveauEffet (1, eG, eD, wG, wD, 2);
+                gardeNiveauEffet (1, wG, wD, 2);
             }
             else if (j == 2)
             {
                 phaserStereo (eG, eD, wG, wD);
-                gardeNiveauEffet (2, eG, eD, wG, wD, 2);
+                gardeNiveauEffet (2, wG, wD, 2);
             }
             else
             {
@@ -533,6 +539,8 @@ void MoteurModulation::traiterMono (float* gauche, int n) noexcept
         const double x = gauche[i];
         const double e = estFini (x) ? x : 0.0;
 
+        gardeNiveauSource (e, e, 1);
+
         const int actifs = (int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2] + (int) modesActifs[3];
         double s = 0.0;
         for (int j = 0; j < 4; ++j)
@@ -541,8 +549,6 @@ void MoteurModulation::traiterMono (float* gauche, int n) noexcept
             {
                 if (j == 1)
                     lignesFlanger[0][(size_t) positionEcriture] = (float) e;
-                if (j == 1 || j == 2)
-                    gardeNiveauSource (j, e, e, 1);
                 continue;
             }
 
@@ -551,14 +557,14 @@ void MoteurModulation::traiterMono (float* gauche, int n) noexcept
                 voixMono (false, wG, wD);
             else if (j == 1)
             {
-                wG = wD = etageFlanger (0, e, phaseLfo);
+                wG = wD = etageFlanger (0, e, retardFlangerEchantillons (phaseLfo));
                 entreeDetecteur[1] = entreeDetecteur[0];
-                gardeNiveauEffet (1, e, e, wG, wD, 1);
+                gardeNiveauEffet (1, wG, wD, 1);
             }
             else if (j == 2)
             {
                 phaserMono (e, wG, wD);
-                gardeNiveauEffet (2, e, e, wG, wD, 1);
+                gardeNiveauEffet (2, wG, wD, 1);
             }
             else
             {
@@ -587,66 +593,76 @@ void MoteurModulation::traiterMono (float* gauche, int n) noexcept
 }
 
 //==============================================================================
-double MoteurModulation::retardVoix (bool doubler, int v) const noexcept
+void MoteurModulation::calculerRetardsVoix (bool doubler, double* retards) noexcept
 {
-    if (doubler)
-    {
-        const auto& d = derives[v];
-        const double derive = d.precedent + (d.cible - d.precedent) * (0.5 - 0.5 * std::cos (pi * d.avancement));
-        return derive * limiteDerive[v] + rapportsDoubler[(size_t) v] * courantes.retardDoubler;
-    }
-    return baseChorus[v] + balayageChorus[v] * lfoSinus (phasesChorus[(size_t) v] + phaseLfo);
-}
+    double sinus = 0.0, cosinus = 0.0;
+    if (! doubler)
+        sinCosTour (phaseLfo, sinus, cosinus);
 
-namespace
-{
-// A NaN delay (never expected) reads at the floor rather than at an undefined index.
-double bornerRetard (double retard, double maximum) noexcept
-{
-    if (! (retard >= 17.0))
-        return 17.0;
-    return retard > maximum ? maximum : retard;
+    const double maximum = masqueLigne - 64;
+    for (int v = 0; v < 4; ++v)
+    {
+        if (! (courantes.voixActive[v] > 0.0))
+            continue;
+
+        double r;
+        if (doubler)
+        {
+            const auto& d = derives[v];
+            const double glissement = 0.5 - 0.5 * cosTour (0.5 * d.avancement);
+            const double derive = d.precedent + (d.cible - d.precedent) * glissement;
+            r = derive * limiteDerive[v] + rapportsDoubler[(size_t) v] * courantes.retardDoubler;
+        }
+        else
+        {
+            // sin (2 pi (offset + phase)) for the voice's offset, from the one sine and cosine.
+            r = baseChorus[v] + balayageChorus[v] * (sinus * cosinusDecalage[v] + cosinus * sinusDecalage[v]);
+        }
+
+        // A NaN delay (never expected) reads at the floor rather than at an undefined index.
+        retards[v] = ! (r >= 17.0) ? 17.0 : (r > maximum ? maximum : r);
+    }
 }
-} // namespace
 
 void MoteurModulation::voixStereo (bool doubler, double& sortieGauche, double& sortieDroite) noexcept
 {
-    const double maximum = masqueLigne - 64;
+    double retards[4] {};
+    calculerRetardsVoix (doubler, retards);
+
     double sommeG = 0.0, sommeD = 0.0;
     for (int v = 0; v < 4; ++v)
     {
         if (! (courantes.voixActive[v] > 0.0))
             continue;
 
-        const double retard = bornerRetard (retardVoix (doubler, v), maximum);
-        valeurVoix[v] = retard;
+        valeurVoix[v] = retards[v];
         double lG, lD;
-        lireRetardStereo (retard, lG, lD);
+        lireRetardStereo (retards[v], lG, lD);
         const double s = lG * poidsEntreeGauche[v] + lD * poidsEntreeDroite[v];
         sommeG += courantes.voixActive[v] * gainVoixGauche[v] * s;
         sommeD += courantes.voixActive[v] * gainVoixDroite[v] * s;
     }
 
     const int f = doubler ? 1 : 0;
-    sortieGauche = svfPasseBas (coupeHautVoix[f][0], coefsCoupeHaut,
-                                svfPasseHaut (coupeBasVoix[f][0], coefsCoupeBas, sommeG * normeVoix));
-    sortieDroite = svfPasseBas (coupeHautVoix[f][1], coefsCoupeHaut,
-                                svfPasseHaut (coupeBasVoix[f][1], coefsCoupeBas, sommeD * normeVoix));
+    sortieGauche = sommeG * normeVoix;
+    sortieDroite = sommeD * normeVoix;
+    svfCoupesStereo (coupeBasVoix[f], coupeHautVoix[f], coefsCoupeBas, coefsCoupeHaut, sortieGauche, sortieDroite);
 }
 
 void MoteurModulation::voixMono (bool doubler, double& sortieGauche, double& sortieDroite) noexcept
 {
-    const double maximum = masqueLigne - 64;
+    double retards[4] {};
+    calculerRetardsVoix (doubler, retards);
+
     double somme = 0.0;
     for (int v = 0; v < 4; ++v)
     {
         if (! (courantes.voixActive[v] > 0.0))
             continue;
 
-        const double retard = bornerRetard (retardVoix (doubler, v), maximum);
-        valeurVoix[v] = retard;
+        valeurVoix[v] = retards[v];
         double lG, lD;
-        lireRetardStereo (retard, lG, lD);
+        lireRetardStereo (retards[v], lG, lD);
         somme += gainVoixGauche[v] * lG * courantes.voixActive[v];
     }
 
@@ -688,17 +704,24 @@ void MoteurModulation::avancerDerive (int v) noexcept
 }
 
 //==============================================================================
-double MoteurModulation::etageFlanger (int canal, double entree, double phase) noexcept
+double MoteurModulation::retardFlangerEchantillons (double phase) const noexcept
 {
-    const double fb = courantes.reinjection * courantes.rampeMode[1];
+    // retardFlanger (lfoTriangleDoux (phase), depth) in samples, with the fast sine, arcsine
+    // and power of two.
+    const double x = asinRapide (0.97 * sinTour (phase)) * echelleTriangle + 0.5;
+    const double p = std::clamp (courantes.profondeur, 0.0, 1.0);
+    const double v = std::clamp (x, 0.0, 1.0);
+    const double retard = 1.9027 * exp2Rapide (4.5 * p * (v - 0.5)) * frequenceEchantillonnage / 1000.0;
     const double maximum = masqueLigne - 64;
-    const double retard = bornerRetard (
-        retardFlanger (lfoTriangleDoux (phase), courantes.profondeur) * frequenceEchantillonnage / 1000.0, maximum);
-    valeurVoix[canal] = retard;
+    return ! (retard >= 17.0) ? 17.0 : (retard > maximum ? maximum : retard);
+}
 
+double MoteurModulation::etageFlanger (int canal, double entree, double retard) noexcept
+{
+    valeurVoix[canal] = retard;
     auto& ligne = lignesFlanger[canal];
     const double y = lireRetardMono (ligne, retard);
-    double u = y * fb + entree;
+    double u = y * (courantes.reinjection * courantes.rampeMode[1]) + entree;
     if (! estFini (u) || std::abs (u) > 1.0e6)
         u = 0.0;
     ligne[(size_t) positionEcriture] = std::abs (u) < 1.0e-20 ? 0.0f : (float) u;
@@ -709,35 +732,35 @@ double MoteurModulation::etageFlanger (int canal, double entree, double phase) n
 void MoteurModulation::flangerStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
                                       double& sortieDroite) noexcept
 {
-    sortieGauche = etageFlanger (0, entreeGauche, phaseLfo);
-    sortieDroite = etageFlanger (1, entreeDroite, phaseLfo + courantes.largeur * 0.5);
+    // Both delays first: two independent chains of arithmetic the processor can overlap.
+    const double retardGauche = retardFlangerEchantillons (phaseLfo);
+    const double retardDroite = retardFlangerEchantillons (phaseLfo + courantes.largeur * 0.5);
+    sortieGauche = etageFlanger (0, entreeGauche, retardGauche);
+    sortieDroite = etageFlanger (1, entreeDroite, retardDroite);
 }
 
-double MoteurModulation::etagePhaser (int canal, double entree, double phase) noexcept
+double MoteurModulation::coefficientPhaser (int canal, double phase) noexcept
 {
+    // frequencePhaser (lfoCosinus (phase), depth), then the all-pass coefficient from
+    // tan (pi f / fs), with the fast cosine, power of two and tangent.
     const double fs = frequenceEchantillonnage;
-    const double fb = courantes.rampeMode[2] * courantes.reinjection;
-    const double f = std::clamp (frequencePhaser (lfoCosinus (phase), courantes.profondeur), 10.0, 0.45 * fs);
+    const double x = 0.5 - 0.5 * cosTour (phase);
+    const double p = std::clamp (courantes.profondeur, 0.0, 1.0);
+    const double v = std::clamp (x, 0.0, 1.0);
+    const double f = std::clamp (700.0 * exp2Rapide (6.0 * p * (v - 0.5)), 10.0, 0.45 * fs);
     valeurVoix[canal] = f;
 
-    const double t = std::tan (pi * f / fs);
-    const double a = (t - 1.0) / (t + 1.0);
+    double sinus, cosinus;
+    sinCosTour (0.5 * f / fs, sinus, cosinus);
+    const double t = sinus / cosinus;
+    return (t - 1.0) / (t + 1.0);
+}
 
-    double u = fb * retourPhaser[canal] + entree;
-    entreeDetecteur[canal] = u;
-
-    double* etats = etatsPhaser[canal];
-    double y = u;
-    for (int k = 0; k < 6; ++k)
-    {
-        y = a * u + etats[k];
-        etats[k] = ecraserDenormal (u - a * y);
-        u = y;
-    }
-
+double MoteurModulation::sortiePhaser (int canal, double y) noexcept
+{
     if (! estFini (y) || std::abs (y) > 1.0e6)
     {
-        std::fill (etats, etats + 6, 0.0);
+        std::fill (etatsPhaser[canal], etatsPhaser[canal] + 6, 0.0);
         y = 0.0;
     }
     retourPhaser[canal] = ecraserDenormal (y);
@@ -747,43 +770,102 @@ double MoteurModulation::etagePhaser (int canal, double entree, double phase) no
 void MoteurModulation::phaserStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
                                      double& sortieDroite) noexcept
 {
-    sortieGauche = etagePhaser (0, entreeGauche, phaseLfo);
-    sortieDroite = etagePhaser (1, entreeDroite, phaseLfo + courantes.largeur * 0.5);
+    const double aG = coefficientPhaser (0, phaseLfo);
+    const double aD = coefficientPhaser (1, phaseLfo + courantes.largeur * 0.5);
+    const double fb = courantes.rampeMode[2] * courantes.reinjection;
+    const double uG = fb * retourPhaser[0] + entreeGauche;
+    const double uD = fb * retourPhaser[1] + entreeDroite;
+    entreeDetecteur[0] = uG;
+    entreeDetecteur[1] = uD;
+
+    // The six stages of both channels side by side, as the scalar form below computes each.
+#if SIRVANE_MOTEUR_SSE2
+    const __m128d a = _mm_set_pd (aD, aG);
+    const __m128d seuil = _mm_set1_pd (1.0e-30), signe = _mm_set1_pd (-0.0);
+    __m128d u = _mm_set_pd (uD, uG);
+    for (int k = 0; k < 6; ++k)
+    {
+        const __m128d etat = _mm_set_pd (etatsPhaser[1][k], etatsPhaser[0][k]);
+        const __m128d y = _mm_add_pd (_mm_mul_pd (a, u), etat);
+        __m128d suivant = _mm_sub_pd (u, _mm_mul_pd (a, y));
+        suivant = _mm_and_pd (suivant, _mm_cmpnlt_pd (_mm_andnot_pd (signe, suivant), seuil));
+        _mm_storel_pd (&etatsPhaser[0][k], suivant);
+        _mm_storeh_pd (&etatsPhaser[1][k], suivant);
+        u = y;
+    }
+    const double yG = _mm_cvtsd_f64 (u);
+    const double yD = _mm_cvtsd_f64 (_mm_unpackhi_pd (u, u));
+#else
+    double yG = uG, yD = uD, vG = uG, vD = uD;
+    for (int k = 0; k < 6; ++k)
+    {
+        yG = aG * vG + etatsPhaser[0][k];
+        yD = aD * vD + etatsPhaser[1][k];
+        etatsPhaser[0][k] = ecraserDenormal (vG - aG * yG);
+        etatsPhaser[1][k] = ecraserDenormal (vD - aD * yD);
+        vG = yG;
+        vD = yD;
+    }
+#endif
+    sortieGauche = sortiePhaser (0, yG);
+    sortieDroite = sortiePhaser (1, yD);
 }
 
 void MoteurModulation::phaserMono (double entree, double& sortieGauche, double& sortieDroite) noexcept
 {
-    sortieGauche = sortieDroite = etagePhaser (0, entree, phaseLfo);
-    entreeDetecteur[1] = entreeDetecteur[0];
+    const double a = coefficientPhaser (0, phaseLfo);
+    double u = courantes.rampeMode[2] * courantes.reinjection * retourPhaser[0] + entree;
+    entreeDetecteur[0] = entreeDetecteur[1] = u;
+
+    double y = u;
+    for (int k = 0; k < 6; ++k)
+    {
+        y = a * u + etatsPhaser[0][k];
+        etatsPhaser[0][k] = ecraserDenormal (u - a * y);
+        u = y;
+    }
+    sortieGauche = sortieDroite = sortiePhaser (0, y);
 }
 
 //==============================================================================
-double MoteurModulation::gardeNiveauSource (int mode, double entreeGauche, double entreeDroite,
-                                            int nombreCanaux) noexcept
+void MoteurModulation::gardeNiveauSource (double entreeGauche, double entreeDroite, int nombreCanaux) noexcept
 {
-    const int d = premierDetecteur (mode);
-    const double p = nombreCanaux >= 2 ? (hilbertPuissance (detecteurs[d], entreeGauche)
-                                          + hilbertPuissance (detecteurs[d + 1], entreeDroite))
-                                             / 2.0
-                                       : hilbertPuissance (detecteurs[d], entreeGauche);
+    double p = 0.0;
+    if (nombreCanaux >= 2)
+    {
+        double pG, pD;
+        hilbertPaire (detecteurs[0], entreeGauche, entreeDroite, pG, pD);
+        p = (pG + pD) / 2.0;
+    }
+    else
+    {
+        p = hilbertGauche (detecteurs[0], entreeGauche);
+    }
     const double e = std::sqrt (p);
-    double& enveloppe = enveloppeSource[mode];
-    enveloppe += (e - enveloppe) * (e > enveloppe ? coefAttaqueSource : coefRelacheSource);
-    enveloppe = ecraserDenormal (enveloppe);
-    return enveloppe;
+    for (int mode = 1; mode <= 2; ++mode)
+    {
+        double& enveloppe = enveloppeSource[mode];
+        enveloppe += (e - enveloppe) * (e > enveloppe ? coefAttaqueSource : coefRelacheSource);
+        enveloppe = ecraserDenormal (enveloppe);
+    }
 }
 
-void MoteurModulation::gardeNiveauEffet (int mode, double entreeGauche, double entreeDroite, double& effetGauche,
-                                         double& effetDroite, int nombreCanaux) noexcept
+void MoteurModulation::gardeNiveauEffet (int mode, double& effetGauche, double& effetDroite, int nombreCanaux) noexcept
 {
-    const double source = gardeNiveauSource (mode, entreeGauche, entreeDroite, nombreCanaux);
+    const double source = enveloppeSource[mode];   // followed at the start of the sample
 
     // The wet detectors hear what enters the feedback loop, not the delayed output.
-    const int d = premierDetecteur (mode) + 2;
-    const double q = nombreCanaux >= 2 ? (hilbertPuissance (detecteurs[d], entreeDetecteur[0])
-                                          + hilbertPuissance (detecteurs[d + 1], entreeDetecteur[1]))
-                                             / 2.0
-                                       : hilbertPuissance (detecteurs[d], entreeDetecteur[0]);
+    double q = 0.0;
+    if (nombreCanaux >= 2)
+    {
+        double qG, qD;
+        hilbertPaire (detecteurs[mode], entreeDetecteur[0], entreeDetecteur[1], qG, qD);
+        q = (qG + qD) / 2.0;
+    }
+    else
+    {
+        q = hilbertGauche (detecteurs[mode], entreeDetecteur[0]);
+    }
     const double w = std::sqrt (q);
     double& enveloppe = enveloppeEffet[mode];
     enveloppe += (w - enveloppe) * (w > enveloppe ? coefAttaqueEffet : coefRelacheEffet);

@@ -78,17 +78,18 @@ private:
     void traiterMono (float* gauche, int n) noexcept;
     void voixStereo (bool doubler, double& sortieGauche, double& sortieDroite) noexcept;
     void voixMono (bool doubler, double& sortieGauche, double& sortieDroite) noexcept;
-    double retardVoix (bool doubler, int v) const noexcept;
-    double etageFlanger (int canal, double entree, double phase) noexcept;
+    void calculerRetardsVoix (bool doubler, double* retards) noexcept;
+    double retardFlangerEchantillons (double phase) const noexcept;
+    double etageFlanger (int canal, double entree, double retard) noexcept;
     void flangerStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
                         double& sortieDroite) noexcept;
-    double etagePhaser (int canal, double entree, double phase) noexcept;
+    double coefficientPhaser (int canal, double phase) noexcept;
+    double sortiePhaser (int canal, double y) noexcept;
     void phaserStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
                        double& sortieDroite) noexcept;
     void phaserMono (double entree, double& sortieGauche, double& sortieDroite) noexcept;
-    double gardeNiveauSource (int mode, double entreeGauche, double entreeDroite, int nombreCanaux) noexcept;
-    void gardeNiveauEffet (int mode, double entreeGauche, double entreeDroite, double& effetGauche,
-                           double& effetDroite, int nombreCanaux) noexcept;
+    void gardeNiveauSource (double entreeGauche, double entreeDroite, int nombreCanaux) noexcept;
+    void gardeNiveauEffet (int mode, double& effetGauche, double& effetDroite, int nombreCanaux) noexcept;
     void avancerDerive (int v) noexcept;
     double lireRetardMono (const std::vector<float>& ligne, double retard) const noexcept;
     void lireRetardStereo (double retard, double& gauche, double& droite) const noexcept;
@@ -129,7 +130,10 @@ private:
     double retourPhaser[2] {};
     double enveloppeSource[4] {}, enveloppeEffet[4] {};
     double gainGarde[4] = { 1.0, 1.0, 1.0, 1.0 };
-    EtatHilbert detecteurs[8] {};   // Flanger source L, R, wet L, R; then the Phaser's four
+    // Left and right detectors of the level guard: the source (the Flanger's and the
+    // Phaser's source detectors hear the same input from the same reset, so one pair
+    // serves both), the Flanger's wet pair, the Phaser's wet pair.
+    PaireHilbert detecteurs[3] {};
     double entreeDetecteur[2] {};
     double coefAttaqueEffet = 1.0, coefAttaqueSource = 1.0, coefRelacheSource = 1.0, coefRelacheEffet = 1.0,
            coefBaisseGain = 1.0, coefHausseGain = 1.0;
@@ -150,9 +154,12 @@ private:
     double valeurVoix[4] {};
 
     // Chorus sweep per voice, a function of the current depth and delay only, so it is
-    // refreshed with the other coefficients instead of once per sample.
+    // refreshed with the other coefficients instead of once per sample; and the sine and
+    // cosine of each voice's phase offset, to turn one LFO sine and cosine into four.
     double baseChorus[4] {};
     double balayageChorus[4] {};
+    double sinusDecalage[4] {}, cosinusDecalage[4] {};
+    double echelleTriangle;   // 1 / (2 asin 0.97), the rounded triangle's scale
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoteurModulation)
 };

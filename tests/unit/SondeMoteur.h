@@ -23,7 +23,7 @@ struct SondeMoteur
     double gainGarde (int mode) const { return moteur.gainGarde[mode]; }
     double enveloppeSource (int mode) const { return moteur.enveloppeSource[mode]; }
     double enveloppeEffet (int mode) const { return moteur.enveloppeEffet[mode]; }
-    const EtatHilbert& detecteur (int i) const { return moteur.detecteurs[i]; }
+    const PaireHilbert& detecteurs (int i) const { return moteur.detecteurs[i]; }
     const EtatSvf& coupeHaut (int mode, int canal) const { return moteur.coupeHautVoix[mode][canal]; }
     const EtatSvf& coupeBas (int mode, int canal) const { return moteur.coupeBasVoix[mode][canal]; }
     const CoefficientsSvf& coefsCoupeHaut() const { return moteur.coefsCoupeHaut; }
@@ -69,11 +69,11 @@ struct SondeMoteur
             f (moteur.enveloppeSource[m]), f (moteur.enveloppeEffet[m]), f (moteur.gainGarde[m]);
         for (const auto& d : moteur.detecteurs)
         {
-            for (double s : d.chaineA)
-                f (s);
-            for (double s : d.chaineB)
-                f (s);
-            f (d.precedentB);
+            for (const auto& section : d.sorties)
+                for (const auto& retard : section)
+                    for (double x : retard)
+                        f (x);
+            f (d.precedentB[0]), f (d.precedentB[1]);
         }
     }
 

@@ -137,14 +137,13 @@ TEST (MoteurLissage, PassageChorusFlanger)
     sonde.appliquer (s, 2);
     EXPECT_TRUE (sonde.modeActif (1));
     EXPECT_TRUE (sonde.modeActif (0));
-    for (int c = 0; c < 2; ++c)
-    {
-        const auto& source = sonde.detecteur (c);
-        const auto& effet = sonde.detecteur (c + 2);
-        for (int k = 0; k < 16; ++k)
-            EXPECT_EQ (effet.chaineA[k], source.chaineA[k]);
-        EXPECT_EQ (effet.precedentB, source.precedentB);
-    }
+    const auto& source = sonde.detecteurs (0);
+    const auto& effet = sonde.detecteurs (1);
+    for (int k = 0; k < 4; ++k)
+        for (int voie = 0; voie < 4; ++voie)
+            EXPECT_EQ (effet.sorties[k][0][voie], source.sorties[k][0][voie]);
+    EXPECT_EQ (effet.entree[0][1], source.entree[0][1]);
+    EXPECT_EQ (effet.precedentB[1], source.precedentB[1]);
     EXPECT_EQ (sonde.enveloppeEffet (1), sonde.enveloppeSource (1));
     EXPECT_EQ (sonde.gainGarde (1), 1.0);
 
