@@ -1,5 +1,7 @@
 #include "editor/ModulationEditor.h"
 
+#include "editor/Ecran.h"
+#include "editor/SuiviAffichage.h"
 #include "editor/Logo.h"
 #include "editor/OutilsDessin.h"
 #include "editor/PaletteTheme.h"
@@ -23,6 +25,10 @@ ModulationEditor::ModulationEditor (ModulationProcessor& p)
     cacheFond = std::make_unique<CacheFond>();
     cacheFond->jpeg = RessourcesSirvane::fond_jpg;
     cacheFond->tailleJpeg = (std::size_t) RessourcesSirvane::fond_jpgSize;
+
+    ecran = std::make_unique<Ecran> (processeur);
+    ecran->setTooltip (texteOuVide (infobulleEcran));
+    addAndMakeVisible (*ecran);
 
     setLookAndFeel (&apparence);
     appliquerTheme();
@@ -147,7 +153,7 @@ ModulationEditor::Repeints ModulationEditor::tic()
         r.boutonRate = true;
     }
 
-    rafraichirEcran();
+    r.ecran = rafraichirEcran();
 
     const auto message = copierMessageAuto();
     if (message != messageAuto)
@@ -159,11 +165,28 @@ ModulationEditor::Repeints ModulationEditor::tic()
     return r;
 }
 
-void ModulationEditor::rafraichirEcran()
+bool ModulationEditor::rafraichirEcran()
 {
-    // The display keeps what it saw at the last tick and is repainted only when the ring
-    // counters, the LFO phase or a shown setting (reglagesAffichesDifferents) moved. With
-    // no display in the window there is nothing to compare.
+    if (ecran == nullptr)
+        return false;
+
+    const auto s = processeur.prendreInstantane();
+    const int32_t h = processeur.affichage.indexHistorique.load (std::memory_order_relaxed);
+    const int32_t a = processeur.affichage.indexAnneau.load (std::memory_order_relaxed);
+    const double phase = processeur.moteur.affichagePhaseDouble.load (std::memory_order_relaxed);
+
+    // A NaN phase compares unequal, so it repaints.
+    const bool change = h != ecran->dernierIndexHistorique || a != ecran->dernierIndexAnneau
+                        || ! (phase == ecran->dernierePhase) || reglagesAffichesDifferents (s, ecran->derniersReglages);
+
+    ecran->derniersReglages = s;
+    ecran->dernierIndexHistorique = h;
+    ecran->dernierIndexAnneau = a;
+    ecran->dernierePhase = phase;
+
+    if (change)
+        ecran->repaint();
+    return change;
 }
 
 void ModulationEditor::repeindrePied()
@@ -232,7 +255,7 @@ juce::Component* ModulationEditor::modesComposant() const
 
 juce::Component* ModulationEditor::ecranComposant() const
 {
-    return nullptr;
+    return ecran.get();
 }
 
 //==============================================================================

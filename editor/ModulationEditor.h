@@ -19,6 +19,8 @@ class ModulationEditor : public juce::AudioProcessorEditor,
                          public juce::Timer
 {
 public:
+    class Ecran;
+
     explicit ModulationEditor (ModulationProcessor& p);
     ~ModulationEditor() override;
 
@@ -33,6 +35,7 @@ public:
         bool fenetre = false;      // the mode changed: laid out again, whole window
         bool pied = false;         // link, tempo or status text changed: the footer line
         bool boutonRate = false;   // the tempo changed: the rate knob's synced text
+        bool ecran = false;        // the display's inputs moved: the whole display
     };
 
     /** One tick of the timer: follows dark mode, mode, link, tempo and status, and
@@ -45,8 +48,9 @@ public:
     /** Re-applies the light look-and-feel colours and repaints; whatever the dark mode. */
     void appliquerTheme();
 
-    /** The display-refresh step of the timer. */
-    void rafraichirEcran();
+    /** The display-refresh step of the timer: repaints the display when its ring counters,
+        the LFO phase or a setting it shows moved since the last tick; true when it did. */
+    bool rafraichirEcran();
 
     /** Repaints the footer line; the AUTO button calls it after every click. */
     void repeindrePied();
@@ -58,6 +62,7 @@ public:
     void dessinerSectionSon (juce::Graphics& g);
 
     ModulationProcessor& processeur;
+    std::unique_ptr<Ecran> ecran;
     juce::String messageAuto;
     juce::LookAndFeel_V4 apparence;
     juce::TooltipWindow infobulles;
