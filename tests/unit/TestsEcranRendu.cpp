@@ -9,70 +9,14 @@
 #include "editor/Ecran.h"
 #include "editor/LecturesStereo.h"
 
+#include "ImagesReference.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
-juce::File dossierSources()
-{
-    auto d = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    while (! d.isRoot() && ! d.getChildFile ("tests/unit/Main.cpp").existsAsFile())
-        d = d.getParentDirectory();
-    return d;
-}
-
-juce::File dossierRendus()
-{
-    auto d = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("rendus-ecran");
-    d.createDirectory();
-    return d;
-}
-
-bool ecrirePng (const juce::Image& image, const juce::File& fichier)
-{
-    fichier.deleteFile();
-    juce::FileOutputStream sortie (fichier);
-    return sortie.openedOk() && juce::PNGImageFormat().writeImageToStream (image, sortie);
-}
-
-/** Mean difference per channel, and the count of pixels with a channel off by more than 40. */
-std::pair<double, int> ecart (const juce::Image& a, const juce::Image& b)
-{
-    double somme = 0.0;
-    int forts = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const int d[] = { std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                              std::abs (p.getBlue() - q.getBlue()) };
-            somme += d[0] + d[1] + d[2];
-            forts += juce::jmax (d[0], d[1], d[2]) > 40 ? 1 : 0;
-        }
-    return { somme / (3.0 * a.getWidth() * a.getHeight()), forts };
-}
-
-void verifierReference (const juce::Image& rendu, const juce::String& nom)
-{
-    ASSERT_TRUE (ecrirePng (rendu, dossierRendus().getChildFile (nom + ".png")));
-    const auto reference = dossierSources().getChildFile ("tests/reference/" + nom + ".png");
-    const auto* ecrire = std::getenv ("SIRVANE_ECRIRE_REFERENCES");
-    if (ecrire != nullptr && juce::String (ecrire) == "1")
-    {
-        ASSERT_TRUE (ecrirePng (rendu, reference));
-        return;
-    }
-    ASSERT_TRUE (reference.existsAsFile()) << reference.getFullPathName();
-    const auto attendu = juce::ImageFileFormat::loadFrom (reference);
-    ASSERT_EQ (attendu.getBounds(), rendu.getBounds()) << nom;
-    const auto [moyen, forts] = ecart (rendu, attendu);
-    EXPECT_LT (moyen, 1.0) << nom;
-    EXPECT_LE (forts, 24) << nom << ": see " << dossierRendus().getFullPathName();
-}
-
 void regler (ModulationProcessor& p, const char* id, float valeur)
 {
     auto* param = p.arbreParametres.getParameter (id);
@@ -137,6 +81,11 @@ struct CasEcran
     bool mono;
     double secondes;
 };
+
+void PrintTo (const CasEcran& c, std::ostream* flux)
+{
+    *flux << c.nom;
+}
 } // namespace
 
 class RenduEcran : public ::testing::TestWithParam<CasEcran>
@@ -150,7 +99,7 @@ TEST_P (RenduEcran, CommeLaReference)
     regler (scene.processeur, "mode", (float) c.mode);
     regler (scene.processeur, "voix", (float) c.voix);
     jouer (scene.processeur, c.secondes);
-    verifierReference (scene.peindre(), juce::String ("ecran-") + c.nom);
+    verifierReference (scene.peindre(), juce::String ("ecran-") + c.nom, dossierRendus ("rendus-ecran"), 24);
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, RenduEcran,

@@ -5,89 +5,15 @@
 #include "core/ModulationProcessor.h"
 #include "editor/ModulationEditor.h"
 
-#include <gtest/gtest.h>
+#include "ImagesReference.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace
 {
-juce::File dossierSources()
-{
-    auto d = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    while (! d.isRoot() && ! d.getChildFile ("tests/unit/Main.cpp").existsAsFile())
-        d = d.getParentDirectory();
-    return d;
-}
-
-juce::File dossierReferences()
-{
-    return dossierSources().getChildFile ("tests/reference");
-}
-
-juce::File dossierRendus()
-{
-    auto d = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("rendus-editeur");
-    d.createDirectory();
-    return d;
-}
-
-bool ecrireReferences()
-{
-    const auto* v = std::getenv ("SIRVANE_ECRIRE_REFERENCES");
-    return v != nullptr && juce::String (v) == "1";
-}
-
-bool ecrirePng (const juce::Image& image, const juce::File& fichier)
-{
-    fichier.deleteFile();
-    juce::FileOutputStream sortie (fichier);
-    juce::PNGImageFormat png;
-    return sortie.openedOk() && png.writeImageToStream (image, sortie);
-}
-
-/** How far a render is from its reference: the mean difference per channel, and the count
-    of pixels of which a channel moved by more than 40 (text or a shape that changed). */
-struct Ecart
-{
-    double moyen = 0.0;
-    int pixelsForts = 0;
-};
-
-Ecart comparer (const juce::Image& a, const juce::Image& b)
-{
-    Ecart e;
-    double somme = 0.0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const int d[] = { std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                              std::abs (p.getBlue() - q.getBlue()) };
-            somme += d[0] + d[1] + d[2];
-            if (juce::jmax (d[0], d[1], d[2]) > 40)
-                ++e.pixelsForts;
-        }
-    e.moyen = somme / (3.0 * a.getWidth() * a.getHeight());
-    return e;
-}
-
-/** Writes the render, then compares it with its reference (or writes the reference). */
 void verifierRendu (const juce::Image& rendu, const juce::String& nom)
 {
-    ASSERT_TRUE (ecrirePng (rendu, dossierRendus().getChildFile (nom + ".png")));
-    const auto reference = dossierReferences().getChildFile (nom + ".png");
-    if (ecrireReferences())
-    {
-        dossierReferences().createDirectory();
-        ASSERT_TRUE (ecrirePng (rendu, reference));
-        return;
-    }
-    ASSERT_TRUE (reference.existsAsFile()) << reference.getFullPathName();
-    const auto attendu = juce::ImageFileFormat::loadFrom (reference);
-    ASSERT_EQ (attendu.getBounds(), rendu.getBounds()) << nom;
-    const auto e = comparer (rendu, attendu);
-    EXPECT_LT (e.moyen, 1.0) << nom;
-    EXPECT_LE (e.pixelsForts, 16) << nom << ": see " << dossierRendus().getFullPathName();
+    verifierReference (rendu, nom, dossierRendus ("rendus-editeur"), 16);
 }
 
 struct CasRendu
