@@ -106,16 +106,6 @@ void ModulationProcessor::reset()
 {
 }
 
-void ModulationProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals sansDenormaux;
-}
-
-void ModulationProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals sansDenormaux;
-}
-
 double ModulationProcessor::getTailLengthSeconds() const
 {
     const auto instantane = prendreInstantane();

@@ -65,6 +65,14 @@ public:
     double moyenneGauche = 0.0, moyenneDroite = 0.0, moyenneCroisee = 0.0;
     double coefLissageMesure = 0.1;
 
+    /** Shared core of both block calls: the engine in metering periods, then the meters.
+        Audio thread. */
+    void traiterEtMesurer (juce::AudioBuffer<float>& tampon, int canaux, const InstantaneParametres& instantane,
+                           const PositionTransport& transport);
+
 private:
+    bool preparerBloc (juce::AudioBuffer<float>& tampon, int canaux);
+    void terminerPeriode (int canaux, int mode, double sommeLL, double sommeRR, double sommeLR, int trames);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationProcessor)
 };
