@@ -49,6 +49,15 @@ int base()
     return basePortEssai;
 }
 
+juce::StringArray cles (const juce::var& objet)
+{
+    juce::StringArray noms;
+    if (auto* o = objet.getDynamicObject())
+        for (const auto& p : o->getProperties())
+            noms.add (p.name.toString());
+    return noms;
+}
+
 void pomper()
 {
     for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)

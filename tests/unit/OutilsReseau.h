@@ -16,6 +16,9 @@ namespace essaisReseau
     and put in VANTREL_PORT_ESSAI, so the network's once-per-process base is this one. */
 int base();
 
+/** The member names of an object, in their order. */
+juce::StringArray cles (const juce::var& objet);
+
 /** Runs the callbacks already posted to the message thread. */
 void pomper();
 

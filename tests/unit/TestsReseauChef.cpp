@@ -13,18 +13,10 @@
 using namespace vantrel::reseau;
 using essaisReseau::attendreQue;
 using essaisReseau::base;
+using essaisReseau::cles;
 
 namespace
 {
-juce::StringArray cles (const juce::var& v)
-{
-    juce::StringArray noms;
-    if (auto* o = v.getDynamicObject())
-        for (const auto& p : o->getProperties())
-            noms.add (p.name.toString());
-    return noms;
-}
-
 struct Gestes : juce::AudioProcessorListener
 {
     int debuts = 0, changements = 0, fins = 0;

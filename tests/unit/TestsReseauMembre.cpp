@@ -14,18 +14,10 @@ using namespace vantrel::reseau;
 using essaisReseau::PairBrut;
 using essaisReseau::attendreQue;
 using essaisReseau::base;
+using essaisReseau::cles;
 
 namespace
 {
-juce::StringArray cles (const juce::var& v)
-{
-    juce::StringArray noms;
-    if (auto* o = v.getDynamicObject())
-        for (const auto& p : o->getProperties())
-            noms.add (p.name.toString());
-    return noms;
-}
-
 double maintenant()
 {
     return juce::Time::getMillisecondCounterHiRes();
