@@ -1,6 +1,8 @@
 #include "core/ModulationProcessor.h"
 
 #include "core/Parametres.h"
+#include "network/Branchement.h"
+#include "network/FilMesures.h"
 
 #include <cmath>
 
@@ -73,7 +75,8 @@ ModulationProcessor::ModulationProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
-      arbreParametres (*this, nullptr, juce::Identifier ("SIRVANE"), creerParametres())
+      arbreParametres (*this, nullptr, juce::Identifier ("SIRVANE"), creerParametres()),
+      membre ("Sirvane", "plugin", "1.0.0")
 {
     for (const auto* id : identifiantsParametres)
         valeursBrutes.push_back (arbreParametres.getRawParameterValue (id));
@@ -87,9 +90,17 @@ ModulationProcessor::ModulationProcessor()
         v.store (0.0f, std::memory_order_relaxed);
     for (auto& v : affichage.anneauDroite)
         v.store (0.0f, std::memory_order_relaxed);
+
+    filMesures = std::make_unique<FilMesures> (*this);
+    filMesures->startThread (juce::Thread::Priority::low);
+
+    vantrel::reseau::brancherMembre (membre, arbreParametres);
 }
 
-ModulationProcessor::~ModulationProcessor() = default;
+ModulationProcessor::~ModulationProcessor()
+{
+    filMesures->stopThread (2000);
+}
 
 void ModulationProcessor::prepareToPlay (double frequence, int)
 {
@@ -133,8 +144,12 @@ const juce::String ModulationProcessor::getProgramName (int)
     return "Default";
 }
 
-void ModulationProcessor::updateTrackProperties (const TrackProperties&)
+void ModulationProcessor::updateTrackProperties (const TrackProperties& proprietes)
 {
+    // The framework leaves the name empty when the host gives none, so an empty name
+    // cannot be told from a missing one and changes nothing.
+    if (proprietes.name.isNotEmpty())
+        membre.definirPiste (proprietes.name);
 }
 
 bool ModulationProcessor::isBusesLayoutSupported (const BusesLayout& disposition) const
