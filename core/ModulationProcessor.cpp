@@ -100,6 +100,23 @@ void ModulationProcessor::prepareToPlay (double frequence, int)
     compteurPeriode = 0;
     moyenneGauche = moyenneDroite = moyenneCroisee = 0.0;
     coefLissageMesure = 1.0 - std::exp (-1.0 / 30.0);
+
+    // Six seconds of capture for the auto-adjust; a change of shape or rate disarms it.
+    const int canauxCapture = juce::jlimit (1, 2, getMainBusNumInputChannels());
+    {
+        const std::lock_guard<std::mutex> garde (reglageAuto.verrou);
+        auto& capture = reglageAuto.capture;
+        const int capacite = (int) std::ceil (frequence * 6.0);
+        const bool autreForme = canauxCapture != capture.getNumChannels() || capacite != capture.getNumSamples();
+        if (std::abs (frequence - reglageAuto.frequence) > 0.5 || autreForme)
+        {
+            reglageAuto.enEcoute.store (false);
+            if (autreForme)
+                capture.setSize (canauxCapture, capacite, false, false, false);
+            reglageAuto.frequence = frequence;
+            reglageAuto.ecrits.store (0);
+        }
+    }
 }
 
 void ModulationProcessor::reset()
