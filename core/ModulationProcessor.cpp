@@ -1,5 +1,6 @@
 #include "core/ModulationProcessor.h"
 
+#include "autoadjust/AnalyseContexte.h"
 #include "core/Parametres.h"
 
 #include <cmath>
@@ -87,6 +88,11 @@ ModulationProcessor::ModulationProcessor()
         v.store (0.0f, std::memory_order_relaxed);
     for (auto& v : affichage.anneauDroite)
         v.store (0.0f, std::memory_order_relaxed);
+
+    // Last: from here on the auto-adjust is ready once prepareToPlay has sized the capture.
+    reglageAuto.analyse = [this] (const juce::AudioBuffer<float>& enregistrement, double frequence) {
+        return vantrel::autoreglage::analyserAvecContexte (*this, enregistrement, frequence);
+    };
 }
 
 ModulationProcessor::~ModulationProcessor() = default;

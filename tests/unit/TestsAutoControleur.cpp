@@ -2,6 +2,7 @@
 #include "core/Parametres.h"
 
 #include "BoucleMessages.h"
+#include "ParoleEspeak.h"
 
 #include <gtest/gtest.h>
 
@@ -355,4 +356,102 @@ TEST_F (Controleur, DestructionAttendLAnalyse)
     EXPECT_TRUE (finie.load());
     EXPECT_LT (duree, 400.0 + 2500.0);   // the analysis, plus the other threads' own time-outs at most
     pomperMessages (150);   // no tick may reach a dead controller
+}
+
+// The real analysis, installed by the processor's constructor, with the host's context.
+class ControleurReel : public ::testing::Test
+{
+protected:
+    ModulationProcessor processeur;
+    Auto& reglage = processeur.reglageAuto;
+
+    EtatAuto etat() const { return (EtatAuto) reglage.etat.load(); }
+
+    juce::String message()
+    {
+        const std::lock_guard<std::mutex> garde (reglage.verrou);
+        return reglage.message;
+    }
+
+    /** Plays a recording through the capture in 480-sample blocks, as the block road does. */
+    void jouerEnregistrement (const juce::AudioBuffer<float>& e)
+    {
+        for (int p = 0; p < e.getNumSamples(); p += 480)
+        {
+            const int m = std::min (480, e.getNumSamples() - p);
+            const float* canaux[2] = { e.getReadPointer (0, p), e.getReadPointer (e.getNumChannels() > 1 ? 1 : 0, p) };
+            juce::AudioBuffer<float> bloc (const_cast<float**> (canaux), 2, m);
+            reglage.capturerBloc (bloc);
+        }
+    }
+
+    void lancer (const juce::AudioBuffer<float>& e)
+    {
+        reglage.arbreParametres = &processeur.arbreParametres;
+        reglage.demarrer();
+        ASSERT_EQ (etat(), EtatAuto::ecoute);
+        jouerEnregistrement (e);
+        finDuTemps (reglage);   // a recording shorter than the capture would wait for 25 s
+        ASSERT_TRUE (attendre ([&] { return etat() == EtatAuto::applique || etat() == EtatAuto::echec; }, 10000));
+    }
+};
+
+TEST_F (ControleurReel, InstalleeParLeConstructeur)
+{
+    EXPECT_TRUE ((bool) reglage.analyse);
+    EXPECT_EQ (reglage.capture.getNumSamples(), 0);
+}
+
+TEST_F (ControleurReel, GuitareNommeeParLaPisteAuTempoDeLHote)
+{
+    processeur.prepareToPlay (48000.0, 480);
+    juce::AudioProcessor::TrackProperties piste;
+    piste.name = "Gtr Rythmique";
+    processeur.updateTrackProperties (piste);
+    processeur.affichage.tempo.store (120.0);
+    processeur.affichage.tempoConnu.store (true);
+    processeur.affichage.tempsParMesure.store (4.0);
+
+    // plucked notes for six seconds and more: the capture fills and listening ends
+    juce::AudioBuffer<float> notes (2, 7 * 48000);
+    for (int i = 0; i < notes.getNumSamples(); ++i)
+    {
+        const double t = i / 48000.0, depuis = std::fmod (t, 0.5);
+        double s = 0.0;
+        for (int h = 1; h <= 8; ++h)
+            s += std::exp (-depuis * h / 0.15) * std::sin (6.283185307179586 * 247.0 * h * depuis) / h;
+        notes.setSample (0, i, (float) (0.5 * s));
+        notes.setSample (1, i, (float) (0.4 * s));
+    }
+    lancer (notes);
+    ASSERT_EQ (etat(), EtatAuto::applique) << message();
+    EXPECT_TRUE (message().startsWith (utf8 ("Guitare (nom de la piste) \xc3\xa0 120 BPM : Chorus l\xc3\xa9ger \xe2\x80\x94 "
+                                             "2 voix, Rate 1 bar (0,50 Hz), Depth 30 %, Mix ")))
+        << message();
+    EXPECT_EQ (valeurPlaine (processeur, "mode"), 0.0f);
+    EXPECT_EQ (valeurPlaine (processeur, "sync"), 1.0f);
+    EXPECT_EQ (valeurPlaine (processeur, "note"), 8.0f);
+    EXPECT_EQ (valeurPlaine (processeur, "delaiChorus"), 8.0f);
+    EXPECT_EQ (valeurPlaine (processeur, "delaiDoubler"), 22.0f);   // not sent: keeps its default
+    const float mix = valeurPlaine (processeur, "mix");
+    EXPECT_GE (mix, 10.0f);
+    EXPECT_LE (mix, 60.0f);
+
+    reglage.annuler();
+    EXPECT_EQ (valeurPlaine (processeur, "mode"), 0.0f);
+    EXPECT_EQ (valeurPlaine (processeur, "sync"), 0.0f);
+    EXPECT_EQ (valeurPlaine (processeur, "mix"), 50.0f);
+    EXPECT_EQ (valeurPlaine (processeur, "delaiChorus"), 10.0f);
+}
+
+TEST_F (ControleurReel, ParoleSansNomNiTempo)
+{
+    const auto& parole = paroleEspeak::enregistrer();
+    ASSERT_GT (parole.echantillons.getNumSamples(), 0) << parole.erreur;
+    processeur.prepareToPlay (parole.frequence, 480);
+    lancer (parole.echantillons);
+    ASSERT_EQ (etat(), EtatAuto::applique) << message();
+    EXPECT_EQ (valeurPlaine (processeur, "mode"), 3.0f);   // Doubler
+    EXPECT_TRUE (message().startsWith ("Voix lead (au son) : Doubler discret") || message().startsWith (utf8 ("Voix rap (au son) : Doubler serr\xc3\xa9")))
+        << message();
 }
