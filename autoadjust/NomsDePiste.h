@@ -75,7 +75,7 @@ enum class CategorieNom : int
            || commenceParUnDe (bas, { "out ", "out1", "output", "grp", "fx bus" });
 }
 
-/** English and French track-naming habits; the first matching row wins. */
+/** English and French track-naming habits; the first matching test wins. */
 [[nodiscard]] inline CategorieNom classerNomDePiste (std::string_view nom)
 {
     const auto bas = enMinusculesAscii (nom);

@@ -30,17 +30,17 @@ TEST (NomsDePiste, Categories)
         { "HiHat", CategorieNom::cymbales },
         { "Shaker", CategorieNom::cymbales },
         { "Toms", CategorieNom::cymbales },
-        { "Sub Bass", CategorieNom::subBasse },         // row 9 before row 10
+        { "Sub Bass", CategorieNom::subBasse },         // "sub" is tested before "bass"
         { "808", CategorieNom::subBasse },
         { "Bass DI", CategorieNom::basse },
         { "BSS", CategorieNom::basse },
-        { "Backing Vox", CategorieNom::choeurs },       // row 11 before row 12
+        { "Backing Vox", CategorieNom::choeurs },       // "back" before "vox"
         { "Ch\xc5\x93urs", CategorieNom::choeurs },     // "Chœurs": "C" is lowered, "œ" matches
         { "CH\xc5\x92UR", CategorieNom::inconnu },      // "CHŒUR": the capital ligature stays
         { "Choeur", CategorieNom::choeurs },
         { "BGV", CategorieNom::choeurs },
         { "Harmonies", CategorieNom::choeurs },
-        { "Lead Vox", CategorieNom::voix },             // row 12 before row 15
+        { "Lead Vox", CategorieNom::voix },             // "vox" before "lead"
         { "Voix", CategorieNom::voix },
         { "Chant", CategorieNom::voix },
         { "Rap", CategorieNom::voix },
