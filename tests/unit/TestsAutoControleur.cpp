@@ -271,6 +271,29 @@ TEST_F (Controleur, CycleCompletGestesEtAnnulation)
         EXPECT_EQ (compte.debuts + compte.changements + compte.fins, 3) << index;
 }
 
+TEST_F (Controleur, CaptureDepuisUnFilAudio)
+{
+    // the host's audio thread keeps feeding blocks through listening, analysis and apply
+    processeur->prepareToPlay (48000.0, 480);
+    std::atomic<bool> fini { false };
+    reglage.demarrer();
+    std::thread audio ([&] {
+        const auto bloc = blocSonore (480);
+        while (! fini.load())
+        {
+            reglage.capturerBloc (bloc);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+    const bool applique = attendre ([&] { return etat() == EtatAuto::applique; }, 10000);
+    pomperMessages (200);
+    fini = true;
+    audio.join();
+    ASSERT_TRUE (applique);
+    EXPECT_EQ (reglage.copieAnalyse.getNumSamples(), 288000);
+    EXPECT_FALSE (reglage.enEcoute.load());
+}
+
 TEST_F (Controleur, ArretPendantLEcoute)
 {
     processeur->prepareToPlay (48000.0, 512);
