@@ -1,7 +1,10 @@
+#include "CompteurAllocations.h"
 #include "core/ModulationProcessor.h"
 #include "core/Parametres.h"
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 namespace
 {
@@ -190,4 +193,46 @@ TEST (Bloc, CanauxEnTropEffacesBlocVideIgnore)
     juce::AudioBuffer<float> vide (2, 0);
     pr.bloc (vide);
     EXPECT_EQ (pr.p.compteurPeriode, 64);
+}
+
+// What the audio thread does in a host: every mode, stereo and mono, synced to a playing
+// transport, bypass in and out, parameter jumps between blocks. Nothing may allocate or lock.
+TEST (Bloc, NiAllocationNiVerrou)
+{
+    {
+        CompteAllocations preuve;
+        std::mutex m;
+        m.lock();
+        m.unlock();
+        juce::CriticalSection section;
+        section.enter();
+        section.exit();
+        EXPECT_EQ (preuve.verrous(), 2) << "the counter sees std::mutex and juce::CriticalSection";
+        juce::String ("assez long pour ne pas tenir dans la chaine courte").toStdString();
+        EXPECT_GT (preuve.allocations(), 0);
+    }
+
+    for (const int canaux : { 2, 1 })
+    {
+        Processeur pr (canaux);
+        pr.p.reglageAuto.enEcoute.store (true);   // the capture writes too
+        pr.tete.position = TeteFixe::info (128.0, 7, 8, 3.25);
+        std::vector<juce::AudioBuffer<float>> blocs;
+        for (const int n : { 1, 64, 480, 512, 1000 })
+            blocs.push_back (pr.sinus (n, 0.7f));
+        pr.p.valeursBrutes[pSync]->store (1.0f);
+
+        CompteAllocations compte;
+        for (int mode = 0; mode < 4; ++mode)
+            for (int tour = 0; tour < 6; ++tour)
+                for (auto& b : blocs)
+                {
+                    pr.p.valeursBrutes[pMode]->store ((float) mode);
+                    pr.p.valeursBrutes[pFeedback]->store (tour % 2 == 0 ? 95.0f : -95.0f);
+                    pr.p.valeursBrutes[pVoix]->store ((float) (1 + tour % 4));
+                    pr.bloc (b, tour == 3);
+                }
+        EXPECT_EQ (compte.allocations(), 0) << canaux << " channel(s)";
+        EXPECT_EQ (compte.verrous(), 0) << canaux << " channel(s)";
+    }
 }
