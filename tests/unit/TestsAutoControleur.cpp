@@ -3,6 +3,7 @@
 
 #include "BoucleMessages.h"
 #include "ParoleEspeak.h"
+#include "SignauxSynthese.h"
 
 #include <gtest/gtest.h>
 
@@ -455,17 +456,8 @@ TEST_F (ControleurReel, GuitareNommeeParLaPisteAuTempoDeLHote)
     processeur.updateTrackProperties (piste);
     regler (120.0);
 
-    // plucked notes for six seconds and more: the capture fills and listening ends
-    juce::AudioBuffer<float> notes (2, 7 * 48000);
-    for (int i = 0; i < notes.getNumSamples(); ++i)
-    {
-        const double t = i / 48000.0, depuis = std::fmod (t, 0.5);
-        double s = 0.0;
-        for (int h = 1; h <= 8; ++h)
-            s += std::exp (-depuis * h / 0.15) * std::sin (6.283185307179586 * 247.0 * h * depuis) / h;
-        notes.setSample (0, i, (float) (0.5 * s));
-        notes.setSample (1, i, (float) (0.4 * s));
-    }
+    // plucked notes for seven seconds: the capture fills and listening ends
+    const auto notes = signaux::guitare (48000.0, 7.0);
     lancer (notes);
     ASSERT_EQ (etat(), EtatAuto::applique) << message();
     EXPECT_TRUE (message().startsWith (utf8 ("Guitare (nom de la piste) \xc3\xa0 120 BPM : Chorus l\xc3\xa9ger \xe2\x80\x94 "
