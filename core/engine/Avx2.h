@@ -25,8 +25,14 @@ inline bool detecterAvx512() noexcept
 inline const bool avx512Disponible = detecterAvx512();
 
 // The sample loops are compiled twice, for the baseline and for AVX2 (wider and three-operand
-// instructions, never fused multiply-adds), and the loader picks one.
+// instructions, never fused multiply-adds), and the loader picks one. A Windows module has no
+// loader-resolved functions (ifunc): there the baseline only, the explicit AVX2 reads still
+// chosen at run time.
+    #if defined(_WIN32)
+    #define SIRVANE_CLONES_AVX2
+    #else
     #define SIRVANE_CLONES_AVX2 __attribute__ ((target_clones ("avx2", "default")))
+    #endif
 #else
     #define SIRVANE_CLONES_AVX2
 inline constexpr bool avx2Disponible = false;

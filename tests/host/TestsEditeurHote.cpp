@@ -1,10 +1,14 @@
-// The bundle's editor opened by the host in a real window on the X display (Xvfb in CI),
-// then photographed from the screen itself.
+// The bundle's editor opened by the host in a real window on the X display (Xvfb in CI;
+// the Windows build under Wine on it too), then photographed from the screen itself.
 #include "Bundle.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <dlfcn.h>
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <X11/Xlib.h>
+ #include <X11/Xutil.h>
+ #include <dlfcn.h>
+#endif
 
 namespace juce
 {
@@ -22,6 +26,40 @@ void pomper (int millisecondes)
             juce::Thread::sleep (5);
 }
 
+#if JUCE_WINDOWS
+/** What the screen shows in an area, copied from the screen's device context (under Wine,
+    the X display's). */
+juce::Image photographier (juce::Rectangle<int> zone)
+{
+    juce::Image photo;
+    auto* ecran = GetDC (nullptr);
+    auto* memoire = CreateCompatibleDC (ecran);
+    BITMAPINFO format {};
+    format.bmiHeader.biSize = sizeof (format.bmiHeader);
+    format.bmiHeader.biWidth = zone.getWidth();
+    format.bmiHeader.biHeight = -zone.getHeight();   // top row first
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    void* pixels = nullptr;
+    if (auto* bitmap = CreateDIBSection (ecran, &format, DIB_RGB_COLORS, &pixels, nullptr, 0))
+    {
+        auto* ancien = SelectObject (memoire, bitmap);
+        if (BitBlt (memoire, 0, 0, zone.getWidth(), zone.getHeight(), ecran, zone.getX(), zone.getY(), SRCCOPY))
+        {
+            photo = juce::Image (juce::Image::RGB, zone.getWidth(), zone.getHeight(), false);
+            const auto* p = static_cast<const juce::uint32*> (pixels);
+            for (int y = 0; y < zone.getHeight(); ++y)
+                for (int x = 0; x < zone.getWidth(); ++x)
+                    photo.setPixelAt (x, y, juce::Colour (p[y * zone.getWidth() + x] | 0xff000000u));
+        }
+        SelectObject (memoire, ancien);
+        DeleteObject (bitmap);
+    }
+    DeleteDC (memoire);
+    ReleaseDC (nullptr, ecran);
+    return photo;
+}
+#else
 /** What the screen shows in an area, read from the root window with Xlib, loaded at run
     time so that the test links no X library. A null image when there is no display. */
 juce::Image photographier (juce::Rectangle<int> zone)
@@ -59,6 +97,7 @@ juce::Image photographier (juce::Rectangle<int> zone)
     dlclose (x11);
     return photo;
 }
+#endif
 
 float luminosite (const juce::Image& image, int x, int y)
 {
