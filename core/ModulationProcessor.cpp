@@ -1,5 +1,6 @@
 #include "core/ModulationProcessor.h"
 
+#include "autoadjust/AnalyseContexte.h"
 #include "core/Parametres.h"
 #include "editor/ModulationEditor.h"
 
@@ -88,6 +89,11 @@ ModulationProcessor::ModulationProcessor()
         v.store (0.0f, std::memory_order_relaxed);
     for (auto& v : affichage.anneauDroite)
         v.store (0.0f, std::memory_order_relaxed);
+
+    // Last: from here on the auto-adjust is ready once prepareToPlay has sized the capture.
+    reglageAuto.analyse = [this] (const juce::AudioBuffer<float>& enregistrement, double frequence) {
+        return vantrel::autoreglage::analyserAvecContexte (*this, enregistrement, frequence);
+    };
 }
 
 ModulationProcessor::~ModulationProcessor() = default;
@@ -101,6 +107,23 @@ void ModulationProcessor::prepareToPlay (double frequence, int)
     compteurPeriode = 0;
     moyenneGauche = moyenneDroite = moyenneCroisee = 0.0;
     coefLissageMesure = 1.0 - std::exp (-1.0 / 30.0);
+
+    // Six seconds of capture for the auto-adjust; a change of shape or rate disarms it.
+    const int canauxCapture = juce::jlimit (1, 2, getMainBusNumInputChannels());
+    {
+        const std::lock_guard<std::mutex> garde (reglageAuto.verrou);
+        auto& capture = reglageAuto.capture;
+        const int capacite = (int) std::ceil (frequence * 6.0);
+        const bool autreForme = canauxCapture != capture.getNumChannels() || capacite != capture.getNumSamples();
+        if (std::abs (frequence - reglageAuto.frequence) > 0.5 || autreForme)
+        {
+            reglageAuto.enEcoute.store (false);
+            if (autreForme)
+                capture.setSize (canauxCapture, capacite, false, false, false);
+            reglageAuto.frequence = frequence;
+            reglageAuto.ecrits.store (0);
+        }
+    }
 }
 
 void ModulationProcessor::reset()

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "autoadjust/Auto.h"
 #include "core/InstantaneParametres.h"
 #include "core/MesuresAffichage.h"
 
@@ -64,6 +65,9 @@ public:
     uint32_t compteurEchantillons = 0;   // wraps by definition; only its parity is used
     double moyenneGauche = 0.0, moyenneDroite = 0.0, moyenneCroisee = 0.0;
     double coefLissageMesure = 0.1;
+
+    // Last, so it is destroyed first: its destructor joins an analysis that reads the others.
+    vantrel::autoreglage::Auto reglageAuto;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationProcessor)
