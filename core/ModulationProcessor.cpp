@@ -3,6 +3,8 @@
 #include "autoadjust/AnalyseContexte.h"
 #include "core/Parametres.h"
 #include "editor/ModulationEditor.h"
+#include "network/Branchement.h"
+#include "network/FilMesures.h"
 
 #include <cmath>
 
@@ -75,7 +77,8 @@ ModulationProcessor::ModulationProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
-      arbreParametres (*this, nullptr, juce::Identifier ("SIRVANE"), creerParametres())
+      arbreParametres (*this, nullptr, juce::Identifier ("SIRVANE"), creerParametres()),
+      membre ("Sirvane", "plugin", "1.0.0")
 {
     for (const auto* id : identifiantsParametres)
         valeursBrutes.push_back (arbreParametres.getRawParameterValue (id));
@@ -90,13 +93,21 @@ ModulationProcessor::ModulationProcessor()
     for (auto& v : affichage.anneauDroite)
         v.store (0.0f, std::memory_order_relaxed);
 
+    filMesures = std::make_unique<FilMesures> (*this);
+    filMesures->startThread (juce::Thread::Priority::low);
+
+    vantrel::reseau::brancherMembre (membre, arbreParametres);
+
     // Last: from here on the auto-adjust is ready once prepareToPlay has sized the capture.
     reglageAuto.analyse = [this] (const juce::AudioBuffer<float>& enregistrement, double frequence) {
         return vantrel::autoreglage::analyserAvecContexte (*this, enregistrement, frequence);
     };
 }
 
-ModulationProcessor::~ModulationProcessor() = default;
+ModulationProcessor::~ModulationProcessor()
+{
+    filMesures->stopThread (2000);
+}
 
 void ModulationProcessor::prepareToPlay (double frequence, int)
 {
@@ -167,8 +178,12 @@ const juce::String ModulationProcessor::getProgramName (int)
     return "Default";
 }
 
-void ModulationProcessor::updateTrackProperties (const TrackProperties&)
+void ModulationProcessor::updateTrackProperties (const TrackProperties& proprietes)
 {
+    // The framework leaves the name empty when the host gives none, so an empty name
+    // cannot be told from a missing one and changes nothing.
+    if (proprietes.name.isNotEmpty())
+        membre.definirPiste (proprietes.name);
 }
 
 bool ModulationProcessor::isBusesLayoutSupported (const BusesLayout& disposition) const

@@ -5,8 +5,10 @@
 #include "autoadjust/Auto.h"
 #include "core/InstantaneParametres.h"
 #include "core/MesuresAffichage.h"
+#include "network/Membre.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 /** The plug-in's audio processor: one per insert of the effect.
@@ -55,9 +57,13 @@ public:
     /** The settings of this block, each field rounded to its step. Any thread. */
     InstantaneParametres prendreInstantane() const noexcept;
 
+    class FilMesures;
+
     juce::AudioProcessorValueTreeState arbreParametres;
+    vantrel::reseau::Membre membre;
     MesuresAffichage affichage;
     std::vector<std::atomic<float>*> valeursBrutes;
+    std::unique_ptr<FilMesures> filMesures;
 
     // Metering work fields of the block road.
     int32_t periodeMesure = 480;
