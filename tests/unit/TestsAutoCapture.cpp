@@ -1,3 +1,4 @@
+#include "CompteurAllocations.h"
 #include "core/ModulationProcessor.h"
 
 #include <gtest/gtest.h>
@@ -5,28 +6,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-// Heap allocations made by this thread while `compter` is set. Replacing the global
-// allocation functions is the only way to see every allocation, the framework's included.
-namespace
-{
-thread_local bool compter = false;
-thread_local long allocations = 0;
-} // namespace
-
-void* operator new (std::size_t taille)
-{
-    if (compter)
-        ++allocations;
-    if (void* p = std::malloc (taille == 0 ? 1 : taille))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[] (std::size_t taille) { return operator new (taille); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 using vantrel::autoreglage::Auto;
 using vantrel::autoreglage::EtatAuto;
@@ -173,11 +152,12 @@ TEST_F (CaptureProcesseur, SansAllocation)
                     blocs.back().setSample (c, i, hasard.nextFloat() - 0.5f);
         }
 
-    compter = true;
-    allocations = 0;
-    juce::String ("preuve que le compteur voit les allocations").toStdString();
-    ASSERT_GT (allocations, 0);
-    allocations = 0;
+    {
+        CompteAllocations preuve;
+        juce::String ("preuve que le compteur voit les allocations").toStdString();
+        ASSERT_GT (preuve.allocations(), 0);
+    }
+    CompteAllocations compte;
     for (int tour = 0; tour < 40; ++tour)
     {
         if (! reglage.enEcoute.load())
@@ -185,7 +165,6 @@ TEST_F (CaptureProcesseur, SansAllocation)
         for (const auto& b : blocs)
             reglage.capturerBloc (b);
     }
-    compter = false;
-    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (compte.allocations(), 0);
     EXPECT_GT (reglage.ecrits.load(), 0);
 }
