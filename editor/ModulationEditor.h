@@ -19,6 +19,11 @@ class ModulationEditor : public juce::AudioProcessorEditor,
                          public juce::Timer
 {
 public:
+    class Modes;
+    class Bouton;
+    class Synchro;
+    class BoutonAuto;
+
     explicit ModulationEditor (ModulationProcessor& p);
     ~ModulationEditor() override;
 
@@ -33,6 +38,7 @@ public:
         bool fenetre = false;      // the mode changed: laid out again, whole window
         bool pied = false;         // link, tempo or status text changed: the footer line
         bool boutonRate = false;   // the tempo changed: the rate knob's synced text
+        bool boutonAuto = false;   // the AUTO button repainted itself (a change, or its pulse)
     };
 
     /** One tick of the timer: follows dark mode, mode, link, tempo and status, and
@@ -57,7 +63,24 @@ public:
     /** The sound card behind the knobs. */
     void dessinerSectionSon (juce::Graphics& g);
 
+    // What the window hands to the voices and rate knobs.
+    /** "TAKES" in Doubler, else "VOICES". */
+    juce::String libelleVoix() const;
+    /** True while the sync pill shows Sync on. */
+    bool synchroActive() const;
+    /** While Sync is on, the LFO rate of the pill's division at the tempo the audio thread
+        last saw; else empty. */
+    juce::String texteRateSynchro() const;
+
+    /** The knob of one index of the table. */
+    Bouton* boutonDe (IndexBouton b) const;
+
     ModulationProcessor& processeur;
+    std::unique_ptr<Modes> modes;
+    std::unique_ptr<Bouton> boutonMix, boutonRate, boutonDepth, boutonFeedback, boutonVoix, boutonDetune,
+        boutonDelaiChorus, boutonDelaiDoubler, boutonLargeur, boutonCoupeHaut, boutonCoupeBas, boutonSortie;
+    std::unique_ptr<Synchro> synchro;
+    std::unique_ptr<BoutonAuto> boutonAuto;
     juce::String messageAuto;
     juce::LookAndFeel_V4 apparence;
     juce::TooltipWindow infobulles;
