@@ -10,6 +10,13 @@
 
 using vantrel::autoreglage::EtatAuto;
 
+float pulsationAuto (int etat, double millisecondes)
+{
+    if (etat != (int) EtatAuto::ecoute && etat != (int) EtatAuto::calcul)
+        return 0.0f;
+    return (float) (0.5 + 0.5 * std::sin (6.0 * millisecondes / 1000.0));
+}
+
 juce::String libelleEcoute (float progression, bool dejaCapture)
 {
     // the progress stays in single precision: at 240000 of 288000 samples this shows 2 s,
@@ -110,14 +117,17 @@ void ModulationEditor::BoutonAuto::mouseUp (const juce::MouseEvent& e)
 
 void ModulationEditor::BoutonAuto::paint (juce::Graphics& g)
 {
+    dessiner (g, pulsationAuto (dernierEtat, juce::Time::getMillisecondCounterHiRes()));
+}
+
+void ModulationEditor::BoutonAuto::dessiner (juce::Graphics& g, float f) const
+{
     const auto& p = palette();
     const auto w = juce::jmax ((float) getWidth() - 1.0f, 0.0f), h = juce::jmax ((float) getHeight() - 1.0f, 0.0f);
     const juce::Rectangle<float> corps (0.5f, 0.5f, w, h);
     const auto s = (EtatAuto) dernierEtat;
     const auto enCours = s == EtatAuto::ecoute || s == EtatAuto::calcul;
     const auto fini = s == EtatAuto::applique;
-
-    const auto f = enCours ? (float) (0.5 + 0.5 * std::sin (6.0 * juce::Time::getMillisecondCounterHiRes() / 1000.0)) : 0.0f;
 
     if (fini)
     {

@@ -25,6 +25,9 @@ public:
         adjustment listens or computes (the light pulses). Returns whether it repainted. */
     bool rafraichir();
 
+    /** The look for a pulse f (0..1): what paint draws at this moment. */
+    void dessiner (juce::Graphics& g, float f) const;
+
     /** The capture's progress 0..1, or 0 while the capture has no room. */
     float progression() const;
 
@@ -42,6 +45,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BoutonAuto)
 };
+
+/** The light's pulse 0..1 for a state at a time in milliseconds: one cycle in 2 pi / 6
+    seconds while the adjustment listens or computes, 0 otherwise. */
+float pulsationAuto (int etat, double millisecondes);
 
 /** The label of the listening state for a capture progress p (0..1) and whether anything
     was captured yet: the seconds left, rounded up, or the hint to start playback, or the
