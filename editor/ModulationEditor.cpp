@@ -203,6 +203,16 @@ ModulationEditor::Repeints ModulationEditor::tic()
         r.boutonRate = true;
     }
 
+    // The rate knob is dimmed and shows the synced rate while Sync is on; nothing else
+    // repaints it when the pill's state moves.
+    if (synchro->actif != dernierSyncActif || synchro->indexNote != derniereNoteSync)
+    {
+        dernierSyncActif = synchro->actif;
+        derniereNoteSync = synchro->indexNote;
+        boutonRate->repaint();
+        r.boutonRate = true;
+    }
+
     rafraichirEcran();
     r.boutonAuto = boutonAuto->rafraichir();
 

@@ -37,7 +37,7 @@ public:
         bool theme = false;        // the dark-mode poll re-applied the theme (whole window)
         bool fenetre = false;      // the mode changed: laid out again, whole window
         bool pied = false;         // link, tempo or status text changed: the footer line
-        bool boutonRate = false;   // the tempo changed: the rate knob's synced text
+        bool boutonRate = false;   // the tempo, Sync or the division changed: the rate knob's look
         bool boutonAuto = false;   // the AUTO button repainted itself (a change, or its pulse)
     };
 
@@ -87,6 +87,8 @@ public:
     bool dernierRelie = false;
     int dernierMode = -1;
     double dernierTempo = -1.0;
+    bool dernierSyncActif = false;   // the pill's Sync flag and division at the last tick
+    int derniereNoteSync = 7;
     juce::Rectangle<int> zoneEntete, zoneModes, zoneEcran, zoneSon, zonePied;
     vantrel::theme::Suivi suiviTheme;
     int compteurTheme = 0;

@@ -182,6 +182,25 @@ TEST (Bouton, RateSuitLaSynchro)
     EXPECT_EQ (rate.texteValeurAffiche(), utf8 ("0,80 Hz"));
 }
 
+TEST (Bouton, RateRepeintQuandLaSynchroBouge)
+{
+    ModulationProcessor processeur;
+    ModulationEditor editeur (processeur);
+    editeur.tic();
+    EXPECT_FALSE (editeur.tic().boutonRate);
+
+    auto* sync = processeur.arbreParametres.getParameter ("sync");
+    auto* note = processeur.arbreParametres.getParameter ("note");
+    sync->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (editeur.tic().boutonRate);   // dimmed, with the synced text
+    EXPECT_FALSE (editeur.tic().boutonRate);
+    note->setValueNotifyingHost (note->convertTo0to1 (2.0f));
+    EXPECT_TRUE (editeur.tic().boutonRate);
+    EXPECT_FALSE (editeur.tic().pied);         // only the knob
+    sync->setValueNotifyingHost (0.0f);
+    EXPECT_TRUE (editeur.tic().boutonRate);
+}
+
 TEST_F (BoutonsEditeur, GlisserDeplaceLeParametreEnUnGeste)
 {
     auto& depth = *editeur->boutonDepth;
