@@ -61,8 +61,9 @@ void compter (benchmark::State& etat)
 {
     const double trames = double (etat.iterations()) * tailleBloc;
     etat.counters["tempsReel"] = benchmark::Counter (trames / frequence, benchmark::Counter::kIsRate);
-    etat.counters["nsParTrame"] = benchmark::Counter (
-        tailleBloc * 1.0e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per stereo frame (shown as ns); the summary table divides the modes by it.
+    etat.counters["parTrame"] = benchmark::Counter (
+        tailleBloc, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void traiterBloc512 (benchmark::State& etat, int mode, int voix)

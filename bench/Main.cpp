@@ -1,9 +1,11 @@
 // The benchmarks' entry: Google Benchmark's console output, then, when some benchmarks are
-// labelled "reference", a table of every benchmark's cost per frame against each of them,
-// so that ratios come from one run on one machine.
+// labelled "reference", a table of every benchmark's cost per frame (counter "parTrame", in
+// seconds) and real-time factor (counter "tempsReel") against each reference, so that the
+// ratios come from one run on one machine.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,13 +22,21 @@ public:
         {
             if (run.error_occurred || run.run_type != Run::RT_Iteration)
                 continue;
-            const auto nsParTrame = run.counters.find ("nsParTrame");
+            const auto nsParTrame = run.counters.find ("parTrame");
             if (nsParTrame == run.counters.end())
                 continue;
+            // With --benchmark_repetitions the fastest repetition counts: on a shared
+            // machine the others measure the neighbours.
             const auto tempsReel = run.counters.find ("tempsReel");
-            mesures.push_back ({ run.benchmark_name(), nsParTrame->second.value,
-                                 tempsReel == run.counters.end() ? 0.0 : tempsReel->second.value,
-                                 run.report_label == "reference" });
+            const Mesure m { run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args),
+                             nsParTrame->second.value * 1.0e9,
+                             tempsReel == run.counters.end() ? 0.0 : tempsReel->second.value,
+                             run.report_label == "reference" };
+            auto existante = std::find_if (mesures.begin(), mesures.end(), [&] (const Mesure& x) { return x.nom == m.nom; });
+            if (existante == mesures.end())
+                mesures.push_back (m);
+            else if (m.nsParTrame < existante->nsParTrame)
+                *existante = m;
         }
     }
 

@@ -111,6 +111,8 @@ ModulationProcessor::~ModulationProcessor()
 
 void ModulationProcessor::prepareToPlay (double frequence, int)
 {
+    moteur.preparer (frequence);
+
     if (getLatencySamples() != 0)
         setLatencySamples (0);
 
@@ -139,16 +141,7 @@ void ModulationProcessor::prepareToPlay (double frequence, int)
 
 void ModulationProcessor::reset()
 {
-}
-
-void ModulationProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals sansDenormaux;
-}
-
-void ModulationProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals sansDenormaux;
+    moteur.reinitialiser();
 }
 
 double ModulationProcessor::getTailLengthSeconds() const

@@ -16,6 +16,7 @@
 #include <BinaryData.h>
 
 #include <cmath>
+#include <mutex>
 
 namespace
 {
@@ -264,17 +265,19 @@ void ModulationEditor::appliquerTheme()
 
 bool ModulationEditor::lienEtabli() const
 {
-    return false;
+    return processeur.membre.relie.load();
 }
 
 juce::String ModulationEditor::copierMessageAuto() const
 {
-    return {};
+    // held only for a reference-counted copy, never while painting
+    const std::lock_guard<std::mutex> verrou (processeur.reglageAuto.verrou);
+    return processeur.reglageAuto.message;
 }
 
 bool ModulationEditor::autoEnEchec() const
 {
-    return false;
+    return processeur.reglageAuto.etat.load() == (int) vantrel::autoreglage::EtatAuto::echec;
 }
 
 juce::Component* ModulationEditor::bouton (IndexBouton b) const

@@ -189,6 +189,38 @@ __attribute__ ((target ("avx2"))) inline void produitStereoAvx2 (const float* x,
     gauche = _mm_cvtsd_f64 (somme);
     droite = _mm_cvtsd_f64 (_mm_unpackhi_pd (somme, somme));
 }
+
+// Eight lanes: four taps of { left, right } per vector, so the lanes are the same four
+// partial sums (taps j mod 4) and the same reduction as above. AVX-512 has fused
+// multiply-adds, which would round once instead of twice: contraction stays off here.
+// (GCC 12 warns about its own undefined-vector placeholders in these intrinsics.)
+    #pragma GCC diagnostic push
+    #pragma GCC diagnostic ignored "-Wuninitialized"
+__attribute__ ((target ("avx512f,avx2"), optimize ("fp-contract=off"))) inline void produitStereoAvx512 (const float* x, const double* t0,
+                                                                          const double* e, double t, double& gauche,
+                                                                          double& droite) noexcept
+{
+    const __m512d poids = _mm512_set1_pd (t);
+    const __m512i basse = _mm512_set_epi64 (3, 3, 2, 2, 1, 1, 0, 0);
+    const __m512i haute = _mm512_set_epi64 (7, 7, 6, 6, 5, 5, 4, 4);
+    __m512d s = _mm512_setzero_pd();
+    for (int j = 0; j < tapsSinc; j += 8)
+    {
+        const __m512d c = _mm512_add_pd (_mm512_loadu_pd (t0 + j), _mm512_mul_pd (_mm512_loadu_pd (e + j), poids));
+        const __m512d v0 = _mm512_cvtps_pd (_mm256_loadu_ps (x + 2 * j));
+        const __m512d v1 = _mm512_cvtps_pd (_mm256_loadu_ps (x + 2 * j + 8));
+        s = _mm512_add_pd (s, _mm512_mul_pd (v0, _mm512_permutexvar_pd (basse, c)));
+        s = _mm512_add_pd (s, _mm512_mul_pd (v1, _mm512_permutexvar_pd (haute, c)));
+    }
+    const __m128d s0 = _mm512_castpd512_pd128 (s);
+    const __m128d s1 = _mm256_extractf128_pd (_mm512_castpd512_pd256 (s), 1);
+    const __m256d haut = _mm512_extractf64x4_pd (s, 1);
+    const __m128d somme = _mm_add_pd (_mm_add_pd (s0, s1),
+                                      _mm_add_pd (_mm256_castpd256_pd128 (haut), _mm256_extractf128_pd (haut, 1)));
+    gauche = _mm_cvtsd_f64 (somme);
+    droite = _mm_cvtsd_f64 (_mm_unpackhi_pd (somme, somme));
+}
+    #pragma GCC diagnostic pop
 #else
 inline double produitMonoAvx2 (const float* x, const double* t0, const double* e, double t) noexcept
 {
@@ -209,6 +241,13 @@ inline void produitStereoAvx2 (const float* x, const double* t0, const double* e
 inline void produitStereoChoisi (const float* x, const double* t0, const double* e, double t, double& g,
                                  double& d) noexcept
 {
+#if SIRVANE_AVX2
+    if (avx512Disponible)
+    {
+        produitStereoAvx512 (x, t0, e, t, g, d);
+        return;
+    }
+#endif
     if (avx2Disponible)
         produitStereoAvx2 (x, t0, e, t, g, d);
     else

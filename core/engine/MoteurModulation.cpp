@@ -70,7 +70,6 @@ void MoteurModulation::preparer (double frequence)
 
     reglerLissage (tempsLissage);
 
-    calculRapide::tableTrig();   // built here, never on the audio thread
     for (int v = 0; v < 4; ++v)
     {
         sinusDecalage[v] = std::sin (2.0 * pi * phasesChorus[(size_t) v]);
@@ -450,7 +449,7 @@ double MoteurModulation::melanger (int mode, double sec, double effet) const noe
     return y;
 }
 
-void MoteurModulation::traiterStereo (float* gauche, float* droite, int n) noexcept
+SIRVANE_CLONES_AVX2 void MoteurModulation::traiterStereo (float* gauche, float* droite, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -529,7 +528,7 @@ void MoteurModulation::traiterStereo (float* gauche, float* droite, int n) noexc
     }
 }
 
-void MoteurModulation::traiterMono (float* gauche, int n) noexcept
+SIRVANE_CLONES_AVX2 void MoteurModulation::traiterMono (float* gauche, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -596,8 +595,26 @@ void MoteurModulation::traiterMono (float* gauche, int n) noexcept
 void MoteurModulation::calculerRetardsVoix (bool doubler, double* retards) noexcept
 {
     double sinus = 0.0, cosinus = 0.0;
+    double glissements[4] {};   // the doubler drifts' half-cosine glides, 0..1
     if (! doubler)
+    {
         sinCosTour (phaseLfo, sinus, cosinus);
+    }
+    else
+    {
+#if SIRVANE_MOTEUR_SSE2
+        for (int v = 0; v < 4; v += 2)
+        {
+            __m128d s, c;
+            sinCosTourPaire (_mm_set_pd (0.5 * derives[v + 1].avancement, 0.5 * derives[v].avancement), s, c);
+            const __m128d demi = _mm_set1_pd (0.5);
+            _mm_storeu_pd (glissements + v, _mm_sub_pd (demi, _mm_mul_pd (demi, c)));
+        }
+#else
+        for (int v = 0; v < 4; ++v)
+            glissements[v] = 0.5 - 0.5 * cosTour (0.5 * derives[v].avancement);
+#endif
+    }
 
     const double maximum = masqueLigne - 64;
     for (int v = 0; v < 4; ++v)
@@ -609,8 +626,7 @@ void MoteurModulation::calculerRetardsVoix (bool doubler, double* retards) noexc
         if (doubler)
         {
             const auto& d = derives[v];
-            const double glissement = 0.5 - 0.5 * cosTour (0.5 * d.avancement);
-            const double derive = d.precedent + (d.cible - d.precedent) * glissement;
+            const double derive = d.precedent + (d.cible - d.precedent) * glissements[v];
             r = derive * limiteDerive[v] + rapportsDoubler[(size_t) v] * courantes.retardDoubler;
         }
         else
@@ -732,9 +748,30 @@ double MoteurModulation::etageFlanger (int canal, double entree, double retard) 
 void MoteurModulation::flangerStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
                                       double& sortieDroite) noexcept
 {
-    // Both delays first: two independent chains of arithmetic the processor can overlap.
-    const double retardGauche = retardFlangerEchantillons (phaseLfo);
-    const double retardDroite = retardFlangerEchantillons (phaseLfo + courantes.largeur * 0.5);
+    double retardGauche, retardDroite;
+#if SIRVANE_MOTEUR_SSE2
+    // Both channels' delays side by side, as retardFlangerEchantillons computes each.
+    {
+        const __m128d phases = _mm_set_pd (phaseLfo + courantes.largeur * 0.5, phaseLfo);
+        __m128d sinus, cosinus;
+        sinCosTourPaire (phases, sinus, cosinus);
+        const __m128d x = _mm_add_pd (
+            _mm_mul_pd (asinPaire (_mm_mul_pd (_mm_set1_pd (0.97), sinus)), _mm_set1_pd (echelleTriangle)),
+            _mm_set1_pd (0.5));
+        const double p = std::clamp (courantes.profondeur, 0.0, 1.0);
+        const __m128d v = _mm_min_pd (_mm_max_pd (x, _mm_setzero_pd()), _mm_set1_pd (1.0));
+        const __m128d puissance = exp2Paire (_mm_mul_pd (_mm_set1_pd (4.5 * p), _mm_sub_pd (v, _mm_set1_pd (0.5))));
+        __m128d retard = _mm_div_pd (
+            _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (1.9027), puissance), _mm_set1_pd (frequenceEchantillonnage)),
+            _mm_set1_pd (1000.0));
+        retard = _mm_min_pd (_mm_max_pd (retard, _mm_set1_pd (17.0)), _mm_set1_pd (masqueLigne - 64));
+        retardGauche = _mm_cvtsd_f64 (retard);
+        retardDroite = _mm_cvtsd_f64 (_mm_unpackhi_pd (retard, retard));
+    }
+#else
+    retardGauche = retardFlangerEchantillons (phaseLfo);
+    retardDroite = retardFlangerEchantillons (phaseLfo + courantes.largeur * 0.5);
+#endif
     sortieGauche = etageFlanger (0, entreeGauche, retardGauche);
     sortieDroite = etageFlanger (1, entreeDroite, retardDroite);
 }
@@ -756,6 +793,28 @@ double MoteurModulation::coefficientPhaser (int canal, double phase) noexcept
     return (t - 1.0) / (t + 1.0);
 }
 
+#if SIRVANE_MOTEUR_SSE2
+__m128d MoteurModulation::coefficientsPhaserPaire (double phaseGauche, double phaseDroite) noexcept
+{
+    const double fs = frequenceEchantillonnage;
+    __m128d sinus, cosinus;
+    sinCosTourPaire (_mm_set_pd (phaseDroite, phaseGauche), sinus, cosinus);
+    const __m128d demi = _mm_set1_pd (0.5);
+    const __m128d x = _mm_sub_pd (demi, _mm_mul_pd (demi, cosinus));
+    const double p = std::clamp (courantes.profondeur, 0.0, 1.0);
+    const __m128d v = _mm_min_pd (_mm_max_pd (x, _mm_setzero_pd()), _mm_set1_pd (1.0));
+    __m128d f = _mm_mul_pd (_mm_set1_pd (700.0), exp2Paire (_mm_mul_pd (_mm_set1_pd (6.0 * p), _mm_sub_pd (v, demi))));
+    f = _mm_min_pd (_mm_max_pd (f, _mm_set1_pd (10.0)), _mm_set1_pd (0.45 * fs));
+    valeurVoix[0] = _mm_cvtsd_f64 (f);
+    valeurVoix[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (f, f));
+
+    sinCosTourPaire (_mm_div_pd (_mm_mul_pd (demi, f), _mm_set1_pd (fs)), sinus, cosinus);
+    const __m128d t = _mm_div_pd (sinus, cosinus);
+    const __m128d un = _mm_set1_pd (1.0);
+    return _mm_div_pd (_mm_sub_pd (t, un), _mm_add_pd (t, un));
+}
+#endif
+
 double MoteurModulation::sortiePhaser (int canal, double y) noexcept
 {
     if (! estFini (y) || std::abs (y) > 1.0e6)
@@ -770,8 +829,15 @@ double MoteurModulation::sortiePhaser (int canal, double y) noexcept
 void MoteurModulation::phaserStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
                                      double& sortieDroite) noexcept
 {
+#if SIRVANE_MOTEUR_SSE2
+    // Both channels' coefficients side by side, as coefficientPhaser computes each.
+    const __m128d coefficients = coefficientsPhaserPaire (phaseLfo, phaseLfo + courantes.largeur * 0.5);
+    const double aG = _mm_cvtsd_f64 (coefficients);
+    const double aD = _mm_cvtsd_f64 (_mm_unpackhi_pd (coefficients, coefficients));
+#else
     const double aG = coefficientPhaser (0, phaseLfo);
     const double aD = coefficientPhaser (1, phaseLfo + courantes.largeur * 0.5);
+#endif
     const double fb = courantes.rampeMode[2] * courantes.reinjection;
     const double uG = fb * retourPhaser[0] + entreeGauche;
     const double uD = fb * retourPhaser[1] + entreeDroite;

@@ -7,6 +7,10 @@
 
 #include <juce_core/juce_core.h>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+#endif
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -84,6 +88,9 @@ private:
     void flangerStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
                         double& sortieDroite) noexcept;
     double coefficientPhaser (int canal, double phase) noexcept;
+#if defined(__SSE2__) || defined(_M_X64)
+    __m128d coefficientsPhaserPaire (double phaseGauche, double phaseDroite) noexcept;
+#endif
     double sortiePhaser (int canal, double y) noexcept;
     void phaserStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
                        double& sortieDroite) noexcept;

@@ -324,3 +324,32 @@ TEST (SuiviAffichage, ReglagesMontresParLEcran)
         EXPECT_FALSE (reglagesAffichesDifferents (s, base)) << i;
     }
 }
+
+TEST (TimerEditeur, LienEtStatutRepeignentLePiedSeulement)
+{
+    ModulationProcessor processeur;
+    ModulationEditor editeur (processeur);
+    editeur.tic();
+
+    processeur.membre.relie.store (true);
+    auto r = editeur.tic();
+    EXPECT_TRUE (r.pied);
+    EXPECT_FALSE (r.fenetre || r.boutonRate || r.theme);
+    EXPECT_TRUE (editeur.dernierRelie);
+    EXPECT_TRUE (rienARepeindre (editeur.tic()));
+    processeur.membre.relie.store (false);
+    EXPECT_TRUE (editeur.tic().pied);
+
+    processeur.reglageAuto.definirMessage (texteOuVide ("Auto arr\xC3\xAAt\xC3\xA9."));
+    r = editeur.tic();
+    EXPECT_TRUE (r.pied);
+    EXPECT_FALSE (r.fenetre || r.boutonRate);
+    EXPECT_EQ (editeur.messageAuto, texteOuVide ("Auto arr\xC3\xAAt\xC3\xA9."));
+
+    // the same text set again repaints nothing; an empty one brings the latency line back
+    processeur.reglageAuto.definirMessage (texteOuVide ("Auto arr\xC3\xAAt\xC3\xA9."));
+    EXPECT_TRUE (rienARepeindre (editeur.tic()));
+    processeur.reglageAuto.definirMessage ({});
+    EXPECT_TRUE (editeur.tic().pied);
+    EXPECT_TRUE (editeur.messageAuto.isEmpty());
+}

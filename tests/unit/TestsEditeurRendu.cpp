@@ -90,12 +90,17 @@ void verifierRendu (const juce::Image& rendu, const juce::String& nom)
     EXPECT_LE (e.pixelsForts, 16) << nom << ": see " << dossierRendus().getFullPathName();
 }
 
+using vantrel::autoreglage::EtatAuto;
+
 struct CasRendu
 {
     const char* nom;
     int mode;
     bool tempoConnu;
     double tempo;
+    bool relie;
+    const char* message;   // UTF-8, empty for none
+    EtatAuto etat;
 };
 
 void regler (ModulationProcessor& p, const CasRendu& c)
@@ -104,7 +109,14 @@ void regler (ModulationProcessor& p, const CasRendu& c)
     mode->setValueNotifyingHost (mode->convertTo0to1 ((float) c.mode));
     p.affichage.tempoConnu.store (c.tempoConnu);
     p.affichage.tempo.store (c.tempo);
+    p.membre.relie.store (c.relie);
+    p.reglageAuto.definirMessage (juce::String::fromUTF8 (c.message));
+    p.reglageAuto.etat.store ((int) c.etat);
 }
+
+// A status as the controller writes it after an adjustment, and one after a failure.
+constexpr const char* statutApplique = "Voix détectée : Chorus léger, mix 28 %.";
+constexpr const char* statutEchec = "Auto : pas assez de son à écouter.";
 
 juce::Image instantane (ModulationEditor& e, float echelle = 1.0f)
 {
@@ -132,10 +144,12 @@ TEST_P (RenduEditeur, CommeLaReference)
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, RenduEditeur,
-                          ::testing::Values (CasRendu { "chorus", 0, false, 120.0 },
-                                             CasRendu { "flanger", 1, true, 127.5 },
-                                             CasRendu { "phaser", 2, true, 98.0 },
-                                             CasRendu { "doubler", 3, false, 120.0 }),
+                          ::testing::Values (CasRendu { "chorus", 0, false, 120.0, false, "", EtatAuto::repos },
+                                             CasRendu { "flanger", 1, true, 127.5, true, "", EtatAuto::repos },
+                                             CasRendu { "phaser", 2, true, 98.0, false, statutApplique,
+                                                        EtatAuto::applique },
+                                             CasRendu { "doubler", 3, false, 120.0, true, statutEchec,
+                                                        EtatAuto::echec }),
                           [] (const auto& cas) { return std::string (cas.param.nom); });
 
 TEST (RenduPied, TempoConnuEtInconnu)
@@ -153,6 +167,22 @@ TEST (RenduPied, TempoConnuEtInconnu)
     const auto connu = pied (editeur);
     verifierRendu (connu, "pied-tempo-126");
     EXPECT_GT (comparer (connu, inconnu).pixelsForts, 50);
+}
+
+TEST (RenduPied, StatutEtLien)
+{
+    struct Cas { const char* nom; bool relie; const char* message; EtatAuto etat; };
+    const Cas cas[] = { { "pied-relie", true, "", EtatAuto::repos },
+                        { "pied-statut-ecoute", false, "Écoute…", EtatAuto::ecoute },
+                        { "pied-statut-echec-relie", true, statutEchec, EtatAuto::echec } };
+    for (const auto& c : cas)
+    {
+        ModulationProcessor processeur;
+        regler (processeur, { c.nom, 0, true, 126.5, c.relie, c.message, c.etat });
+        ModulationEditor editeur (processeur);
+        editeur.tic();
+        verifierRendu (pied (editeur), c.nom);
+    }
 }
 
 TEST (FondEditeur, TailleSelonLEchelle)
