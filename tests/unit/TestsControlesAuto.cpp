@@ -24,19 +24,6 @@ void jouer (vantrel::autoreglage::Auto& reglage, int echantillons)
         reglage.capturerBloc (morceau);
     }
 }
-
-template <typename Condition>
-bool attendre (Condition condition, int maxMs = 5000)
-{
-    const auto fin = juce::Time::getMillisecondCounterHiRes() + maxMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > fin)
-            return false;
-        pomperMessages (10);
-    }
-    return true;
-}
 } // namespace
 
 TEST (BoutonAuto, LibelleDeLEcoute)
@@ -221,7 +208,9 @@ TEST_F (BoutonAutoEditeur, CycleCompletPuisAnnulation)
     EXPECT_EQ (libelle(), utf8 ("CALCUL\xe2\x80\xa6"));
 
     // the controller's and the window's timers run: calcul, then the result applied
-    ASSERT_TRUE (attendre ([this] { return etat() == EtatAuto::applique; }));
+    for (int i = 0; i < 500 && etat() != EtatAuto::applique; ++i)
+        pomperMessages (10);
+    ASSERT_EQ (etat(), EtatAuto::applique);
     pomperMessages (80);
     EXPECT_EQ (libelle(), utf8 ("ANNULER L'AUTO"));
     EXPECT_EQ (editeur->boutonAuto->dernierEtat, (int) EtatAuto::applique);
