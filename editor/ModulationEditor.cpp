@@ -1,11 +1,17 @@
 #include "editor/ModulationEditor.h"
 
+#include "editor/Bouton.h"
+#include "editor/BoutonAuto.h"
 #include "editor/Ecran.h"
-#include "editor/SuiviAffichage.h"
+#include "editor/FormatsValeurs.h"
+#include "editor/LibellesBoutons.h"
 #include "editor/Logo.h"
+#include "editor/Modes.h"
 #include "editor/OutilsDessin.h"
 #include "editor/PaletteTheme.h"
 #include "editor/Polices.h"
+#include "editor/SuiviAffichage.h"
+#include "editor/Synchro.h"
 #include "editor/TextesEditeur.h"
 #include "editor/TextesPied.h"
 
@@ -13,6 +19,31 @@
 
 #include <cmath>
 #include <mutex>
+
+namespace
+{
+// The knobs in table order, and what turns each one's value into its text.
+using MembreBouton = std::unique_ptr<ModulationEditor::Bouton> ModulationEditor::*;
+constexpr MembreBouton membresBoutons[nombreBoutons] = {
+    &ModulationEditor::boutonMix,         &ModulationEditor::boutonRate,      &ModulationEditor::boutonDepth,
+    &ModulationEditor::boutonFeedback,    &ModulationEditor::boutonVoix,      &ModulationEditor::boutonDetune,
+    &ModulationEditor::boutonDelaiChorus, &ModulationEditor::boutonDelaiDoubler, &ModulationEditor::boutonLargeur,
+    &ModulationEditor::boutonCoupeHaut,   &ModulationEditor::boutonCoupeBas,  &ModulationEditor::boutonSortie,
+};
+
+using Formateur = juce::String (*) (double);
+constexpr Formateur formateursBoutons[nombreBoutons] = {
+    formatPourcent, texteFrequence,  formatPourcent,  formatPourcentSigne, formatVoix,     formatCents,
+    texteMs,        texteMs,         formatPourcent,  formatCoupeHaut,     texteFrequence, formatDecibels,
+};
+
+juce::RangedAudioParameter& parametre (juce::AudioProcessorValueTreeState& arbre, const char* id)
+{
+    auto* p = arbre.getParameter (id);
+    jassert (p != nullptr);
+    return *p;
+}
+} // namespace
 
 ModulationEditor::ModulationEditor (ModulationProcessor& p)
     : juce::AudioProcessorEditor (p),
@@ -30,6 +61,31 @@ ModulationEditor::ModulationEditor (ModulationProcessor& p)
     ecran = std::make_unique<Ecran> (processeur);
     ecran->setTooltip (texteOuVide (infobulleEcran));
     addAndMakeVisible (*ecran);
+
+    auto& arbre = processeur.arbreParametres;
+    modes = creerModes (parametre (arbre, "mode"));
+    addAndMakeVisible (*modes);
+
+    for (int i = 0; i < nombreBoutons; ++i)
+    {
+        const auto& t = textesBouton ((IndexBouton) i);
+        this->*membresBoutons[i] = std::make_unique<Bouton> (arbre, t.identifiant, t.titre, t.grand, formateursBoutons[i],
+                                                             t.texteDebut, t.texteFin, t.sousTitre);
+    }
+    for (int i = 0; i < nombreBoutons; ++i)
+        (this->*membresBoutons[i])->setTooltip (texteOuVide (textesBouton ((IndexBouton) i).infobulle));
+    boutonVoix->titreImpose = [this] { return libelleVoix(); };
+    boutonRate->estInactif = [this] { return synchroActive(); };
+    boutonRate->texteValeurImpose = [this] { return texteRateSynchro(); };
+    for (const auto membre : membresBoutons)
+        addAndMakeVisible (*(this->*membre));
+
+    synchro = std::make_unique<Synchro> (parametre (arbre, "sync"), parametre (arbre, "note"));
+    addAndMakeVisible (*synchro);
+
+    boutonAuto = std::make_unique<BoutonAuto> (processeur);
+    boutonAuto->surClic = [this] { repeindrePied(); };
+    addAndMakeVisible (*boutonAuto);
 
     setLookAndFeel (&apparence);
     appliquerTheme();
@@ -84,11 +140,11 @@ void ModulationEditor::resized()
     placerRangee (rangees.rangee2, rangees.taille2, zoneSon.getY() + 166);
 
     auto* rate = bouton (IndexBouton::rate);
-    auto* synchro = synchroComposant();
-    if (rate != nullptr && synchro != nullptr && rate->isVisible())
+    auto* pilule = synchroComposant();
+    if (rate != nullptr && pilule != nullptr && rate->isVisible())
     {
-        synchro->setBounds (bornesSynchro (rate->getBounds(), zoneSon));
-        synchro->setVisible (true);
+        pilule->setBounds (bornesSynchro (rate->getBounds(), zoneSon));
+        pilule->setVisible (true);
     }
 
     const auto cartes = cartesOmbre (zones, bornesAuto);
@@ -154,7 +210,18 @@ ModulationEditor::Repeints ModulationEditor::tic()
         r.boutonRate = true;
     }
 
+    // The rate knob is dimmed and shows the synced rate while Sync is on; nothing else
+    // repaints it when the pill's state moves.
+    if (synchro->actif != dernierSyncActif || synchro->indexNote != derniereNoteSync)
+    {
+        dernierSyncActif = synchro->actif;
+        derniereNoteSync = synchro->indexNote;
+        boutonRate->repaint();
+        r.boutonRate = true;
+    }
+
     r.ecran = rafraichirEcran();
+    r.boutonAuto = boutonAuto->rafraichir();
 
     const auto message = copierMessageAuto();
     if (message != messageAuto)
@@ -236,24 +303,50 @@ bool ModulationEditor::autoEnEchec() const
     return processeur.reglageAuto.etat.load() == (int) vantrel::autoreglage::EtatAuto::echec;
 }
 
-juce::Component* ModulationEditor::bouton (IndexBouton) const
+juce::Component* ModulationEditor::bouton (IndexBouton b) const
 {
-    return nullptr;
+    return boutonDe (b);
+}
+
+ModulationEditor::Bouton* ModulationEditor::boutonDe (IndexBouton b) const
+{
+    return (this->*membresBoutons[(size_t) b]).get();
 }
 
 juce::Component* ModulationEditor::synchroComposant() const
 {
-    return nullptr;
+    return synchro.get();
 }
 
 juce::Component* ModulationEditor::boutonAutoComposant() const
 {
-    return nullptr;
+    return boutonAuto.get();
 }
 
 juce::Component* ModulationEditor::modesComposant() const
 {
-    return nullptr;
+    return modes.get();
+}
+
+//==============================================================================
+// The voices and rate knobs' label functions
+
+juce::String ModulationEditor::libelleVoix() const
+{
+    return titreVoix (modeCourant());
+}
+
+bool ModulationEditor::synchroActive() const
+{
+    return synchro != nullptr && synchro->actif;
+}
+
+juce::String ModulationEditor::texteRateSynchro() const
+{
+    if (! synchroActive())
+        return {};
+    return texteRateAuTempo (synchro->indexNote, processeur.affichage.tempo.load(),
+                             processeur.affichage.tempsParMesure.load());
 }
 
 juce::Component* ModulationEditor::ecranComposant() const

@@ -20,6 +20,10 @@ class ModulationEditor : public juce::AudioProcessorEditor,
 {
 public:
     class Ecran;
+    class Modes;
+    class Bouton;
+    class Synchro;
+    class BoutonAuto;
 
     explicit ModulationEditor (ModulationProcessor& p);
     ~ModulationEditor() override;
@@ -34,7 +38,8 @@ public:
         bool theme = false;        // the dark-mode poll re-applied the theme (whole window)
         bool fenetre = false;      // the mode changed: laid out again, whole window
         bool pied = false;         // link, tempo or status text changed: the footer line
-        bool boutonRate = false;   // the tempo changed: the rate knob's synced text
+        bool boutonRate = false;   // the tempo, Sync or the division changed: the rate knob's look
+        bool boutonAuto = false;   // the AUTO button repainted itself (a change, or its pulse)
         bool ecran = false;        // the display's inputs moved: the whole display
     };
 
@@ -61,14 +66,33 @@ public:
     /** The sound card behind the knobs. */
     void dessinerSectionSon (juce::Graphics& g);
 
+    // What the window hands to the voices and rate knobs.
+    /** "TAKES" in Doubler, else "VOICES". */
+    juce::String libelleVoix() const;
+    /** True while the sync pill shows Sync on. */
+    bool synchroActive() const;
+    /** While Sync is on, the LFO rate of the pill's division at the tempo the audio thread
+        last saw; else empty. */
+    juce::String texteRateSynchro() const;
+
+    /** The knob of one index of the table. */
+    Bouton* boutonDe (IndexBouton b) const;
+
     ModulationProcessor& processeur;
     std::unique_ptr<Ecran> ecran;
+    std::unique_ptr<Modes> modes;
+    std::unique_ptr<Bouton> boutonMix, boutonRate, boutonDepth, boutonFeedback, boutonVoix, boutonDetune,
+        boutonDelaiChorus, boutonDelaiDoubler, boutonLargeur, boutonCoupeHaut, boutonCoupeBas, boutonSortie;
+    std::unique_ptr<Synchro> synchro;
+    std::unique_ptr<BoutonAuto> boutonAuto;
     juce::String messageAuto;
     juce::LookAndFeel_V4 apparence;
     juce::TooltipWindow infobulles;
     bool dernierRelie = false;
     int dernierMode = -1;
     double dernierTempo = -1.0;
+    bool dernierSyncActif = false;   // the pill's Sync flag and division at the last tick
+    int derniereNoteSync = 7;
     juce::Rectangle<int> zoneEntete, zoneModes, zoneEcran, zoneSon, zonePied;
     vantrel::theme::Suivi suiviTheme;
     int compteurTheme = 0;
