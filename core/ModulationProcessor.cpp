@@ -1,5 +1,6 @@
 #include "core/ModulationProcessor.h"
 
+#include "autoadjust/AnalyseContexte.h"
 #include "core/Parametres.h"
 #include "network/Branchement.h"
 #include "network/FilMesures.h"
@@ -95,6 +96,11 @@ ModulationProcessor::ModulationProcessor()
     filMesures->startThread (juce::Thread::Priority::low);
 
     vantrel::reseau::brancherMembre (membre, arbreParametres);
+
+    // Last: from here on the auto-adjust is ready once prepareToPlay has sized the capture.
+    reglageAuto.analyse = [this] (const juce::AudioBuffer<float>& enregistrement, double frequence) {
+        return vantrel::autoreglage::analyserAvecContexte (*this, enregistrement, frequence);
+    };
 }
 
 ModulationProcessor::~ModulationProcessor()
@@ -104,6 +110,8 @@ ModulationProcessor::~ModulationProcessor()
 
 void ModulationProcessor::prepareToPlay (double frequence, int)
 {
+    moteur.preparer (frequence);
+
     if (getLatencySamples() != 0)
         setLatencySamples (0);
 
@@ -111,20 +119,28 @@ void ModulationProcessor::prepareToPlay (double frequence, int)
     compteurPeriode = 0;
     moyenneGauche = moyenneDroite = moyenneCroisee = 0.0;
     coefLissageMesure = 1.0 - std::exp (-1.0 / 30.0);
+
+    // Six seconds of capture for the auto-adjust; a change of shape or rate disarms it.
+    const int canauxCapture = juce::jlimit (1, 2, getMainBusNumInputChannels());
+    {
+        const std::lock_guard<std::mutex> garde (reglageAuto.verrou);
+        auto& capture = reglageAuto.capture;
+        const int capacite = (int) std::ceil (frequence * 6.0);
+        const bool autreForme = canauxCapture != capture.getNumChannels() || capacite != capture.getNumSamples();
+        if (std::abs (frequence - reglageAuto.frequence) > 0.5 || autreForme)
+        {
+            reglageAuto.enEcoute.store (false);
+            if (autreForme)
+                capture.setSize (canauxCapture, capacite, false, false, false);
+            reglageAuto.frequence = frequence;
+            reglageAuto.ecrits.store (0);
+        }
+    }
 }
 
 void ModulationProcessor::reset()
 {
-}
-
-void ModulationProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals sansDenormaux;
-}
-
-void ModulationProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals sansDenormaux;
+    moteur.reinitialiser();
 }
 
 double ModulationProcessor::getTailLengthSeconds() const

@@ -2,8 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "autoadjust/Auto.h"
 #include "core/InstantaneParametres.h"
 #include "core/MesuresAffichage.h"
+#include "core/engine/MoteurModulation.h"
 #include "network/Membre.h"
 
 #include <atomic>
@@ -59,6 +61,7 @@ public:
     class FilMesures;
 
     juce::AudioProcessorValueTreeState arbreParametres;
+    MoteurModulation moteur;
     vantrel::reseau::Membre membre;
     MesuresAffichage affichage;
     std::vector<std::atomic<float>*> valeursBrutes;
@@ -71,6 +74,17 @@ public:
     double moyenneGauche = 0.0, moyenneDroite = 0.0, moyenneCroisee = 0.0;
     double coefLissageMesure = 0.1;
 
+    // Last, so it is destroyed first: its destructor joins an analysis that reads the others.
+    vantrel::autoreglage::Auto reglageAuto;
+
+    /** Shared core of both block calls: the engine in metering periods, then the meters.
+        Audio thread. */
+    void traiterEtMesurer (juce::AudioBuffer<float>& tampon, int canaux, const InstantaneParametres& instantane,
+                           const PositionTransport& transport);
+
 private:
+    bool preparerBloc (juce::AudioBuffer<float>& tampon, int canaux);
+    void terminerPeriode (int canaux, int mode, double sommeLL, double sommeRR, double sommeLR, int trames);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationProcessor)
 };

@@ -112,3 +112,61 @@ TEST (Bundle, DispositionsDeBus)
         EXPECT_FALSE (g.instance->checkBusesLayoutSupported (d)) << entree.getDescription();
     }
 }
+
+namespace
+{
+juce::AudioBuffer<float> rendreAvec (std::initializer_list<std::pair<const char*, const char*>> reglages,
+                                     const hote::Transport& transport)
+{
+    auto g = chargerBundle();
+    if (g.instance == nullptr)
+        return {};
+    for (const auto& [id, v] : reglages)
+        EXPECT_TRUE (hote::reglerTexte (*g.instance, id, v)) << id;
+    g.instance->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> entree (2, 48000);
+    for (int i = 0; i < entree.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            entree.setSample (c, i, 0.5f * (float) std::sin (i * 2.0 * juce::MathConstants<double>::pi * (330.0 + 110 * c) / 48000.0));
+    auto sortie = hote::rendre (*g.instance, entree, 48000.0, 512, transport);
+    g.instance->releaseResources();
+    return sortie;
+}
+
+double ecart (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    double e = 0.0;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            e = std::max (e, (double) std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    return e;
+}
+} // namespace
+
+TEST (Bundle, QuatreModesEtVerrouDeTempo)
+{
+    hote::Transport sansTete;
+    const auto sec = rendreAvec ({ { "mix", "0" } }, sansTete);
+    for (const auto* mode : { "Chorus", "Flanger", "Phaser", "Doubler" })
+    {
+        const auto humide = rendreAvec ({ { "mode", mode }, { "mix", "100" } }, sansTete);
+        ASSERT_EQ (humide.getNumSamples(), 48000);
+        bool fini = true;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < humide.getNumSamples(); ++i)
+                fini = fini && std::isfinite (humide.getSample (c, i));
+        EXPECT_TRUE (fini) << mode;
+        EXPECT_GT (ecart (humide, sec), 0.05) << mode;
+    }
+
+    // Synced, the LFO follows the host's bar position; free, it does not.
+    hote::Transport debut, decale;
+    debut.actif = decale.actif = true;
+    debut.tempo = decale.tempo = 120.0;
+    decale.positionPpq = 1.0;
+    const std::initializer_list<std::pair<const char*, const char*>> synchro { { "mode", "Flanger" }, { "sync", "1" },
+                                                                              { "note", "1/2" }, { "mix", "100" } };
+    EXPECT_GT (ecart (rendreAvec (synchro, debut), rendreAvec (synchro, decale)), 0.01);
+    const std::initializer_list<std::pair<const char*, const char*>> libre { { "mode", "Flanger" }, { "mix", "100" } };
+    EXPECT_EQ (ecart (rendreAvec (libre, debut), rendreAvec (libre, decale)), 0.0);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+/** Whether this processor runs the engine's AVX2 (and, for the stereo sinc read, AVX-512)
+    loops, decided once when the library loads. Those loops compute exactly what their SSE2
+    forms compute (same operations in the same order, no fused multiply-add), only more lanes
+    at a time. */
+#if defined(__GNUC__) && defined(__x86_64__)
+    #include <immintrin.h>
+    #define SIRVANE_AVX2 1
+
+inline bool detecterAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+}
+
+inline const bool avx2Disponible = detecterAvx2();
+
+inline bool detecterAvx512() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("avx512f");
+}
+
+inline const bool avx512Disponible = detecterAvx512();
+
+// The sample loops are compiled twice, for the baseline and for AVX2 (wider and three-operand
+// instructions, never fused multiply-adds), and the loader picks one.
+    #define SIRVANE_CLONES_AVX2 __attribute__ ((target_clones ("avx2", "default")))
+#else
+    #define SIRVANE_CLONES_AVX2
+inline constexpr bool avx2Disponible = false;
+inline constexpr bool avx512Disponible = false;
+#endif
