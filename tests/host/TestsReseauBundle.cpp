@@ -46,7 +46,7 @@ int sixPortsLibres()
 }
 } // namespace
 
-TEST (BundleReseau, DeuxInstancesJoueesSeRelientEtObeissent)
+TEST (BundleReseau, DeuxInstancesJoueesSeRelientRapportentEtObeissent)
 {
     using vantrel::reseau::Chef;
 
@@ -66,7 +66,7 @@ TEST (BundleReseau, DeuxInstancesJoueesSeRelientEtObeissent)
                                                           "--etat-sortie", etats[k].getFullPathName() }));
 
     // The host's scan makes a short-lived instance that may link too, so every member that
-    // greets is told, until two of them report the change and stay.
+    // greets is told, until two of them report their levels and the change.
     std::set<juce::String> dits;
     EXPECT_TRUE (attendre ([&]
     {
@@ -78,7 +78,10 @@ TEST (BundleReseau, DeuxInstancesJoueesSeRelientEtObeissent)
             if (dits.insert (info.id).second)
                 client->envoyerTrame (vantrel::reseau::varVersMessage (vantrel::reseau::objet (
                     { { "type", "regler" }, { "parametre", "mix" }, { "brut", 30.0 } })));
-            obeissants += (double) info.parametres[13]["brut"] == 30.0 ? 1 : 0;
+            // Playing, each also reports its levels.
+            const auto& mesures = info.dernierMessage;
+            const bool rapporte = mesures["type"].toString() == "mesures" && (double) mesures["entree"] > -150.0;
+            obeissants += rapporte && (double) info.parametres[13]["brut"] == 30.0 ? 1 : 0;
         }
         return obeissants == 2;
     }, 6000));
