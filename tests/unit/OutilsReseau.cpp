@@ -1,16 +1,11 @@
 #include "OutilsReseau.h"
 
+#include "BoucleMessages.h"
 #include "network/Messages.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <string>
-
-namespace juce
-{
-// The framework's own one-message step of its loop (modal loops are off in this build).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace essaisReseau
 {
@@ -81,7 +76,7 @@ bool attendreQue (const std::function<bool()>& condition, int delaiMs)
 
 void laisserTourner (int dureeMs)
 {
-    attendreQue ([] { return false; }, dureeMs);
+    pomperMessages (dureeMs);
 }
 
 PairBrut::PairBrut (int port)
