@@ -27,8 +27,11 @@ inline const bool avx512Disponible = detecterAvx512();
 // The sample loops are compiled twice, for the baseline and for AVX2 (wider and three-operand
 // instructions, never fused multiply-adds), and the loader picks one.
     #define SIRVANE_CLONES_AVX2 __attribute__ ((target_clones ("avx2", "default")))
+// What a sample loop calls is inlined into both of its versions.
+    #define SIRVANE_EN_LIGNE __attribute__ ((always_inline)) inline
 #else
     #define SIRVANE_CLONES_AVX2
+    #define SIRVANE_EN_LIGNE inline
 inline constexpr bool avx2Disponible = false;
 inline constexpr bool avx512Disponible = false;
 #endif

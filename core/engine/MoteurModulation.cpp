@@ -1,5 +1,6 @@
 #include "core/engine/MoteurModulation.h"
 
+#include "core/engine/Avx2.h"
 #include "core/engine/Borner.h"
 #include "core/engine/CalculRapide.h"
 #include "core/engine/CourbeDouce.h"
@@ -139,13 +140,14 @@ void MoteurModulation::reinitialiser() noexcept
         xorshift32 (etat);
         d.avancement = (etat >> 8) * (1.0 / 16777216.0);
         d.etatAlea = etat;
+        calculerPasDerive ((int) v);
     }
 
     lissageEnCours = false;
     premierBloc = true;
 }
 
-void MoteurModulation::avancerPhase() noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::avancerPhase() noexcept
 {
     double increment = courantes.frequence / frequenceEchantillonnage + correctionParEchantillon;
 
@@ -421,7 +423,10 @@ void MoteurModulation::calculerCoefficients() noexcept
     echelleDerive = courantes.desaccord / 1731.234;
     const double limite = (0.12 * courantes.desaccord + 2.0) * fs / 1000.0;
     for (int i = 0; i < 4; ++i)
+    {
         limiteDerive[i] = std::min (limite, 0.35 * rapportsDoubler[(size_t) i] * courantes.retardDoubler);
+        calculerPasDerive (i);
+    }
 
     // Chorus sweep: G is the depth in samples (5 ms at full depth); d x G / (d^8 + G^8)^(1/8)
     // is a smooth minimum of d and G that keeps the sweep clear of the 17-sample floor.
@@ -441,7 +446,7 @@ void MoteurModulation::calculerCoefficients() noexcept
 }
 
 //==============================================================================
-double MoteurModulation::melanger (int mode, double sec, double effet) const noexcept
+SIRVANE_EN_LIGNE double MoteurModulation::melanger (int mode, double sec, double effet) const noexcept
 {
     double y = gainSec[mode] * sec;
     if (gainEffet[mode] > 0.0)
@@ -592,7 +597,7 @@ SIRVANE_CLONES_AVX2 void MoteurModulation::traiterMono (float* gauche, int n) no
 }
 
 //==============================================================================
-void MoteurModulation::calculerRetardsVoix (bool doubler, double* retards) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::calculerRetardsVoix (bool doubler, double* retards) noexcept
 {
     double sinus = 0.0, cosinus = 0.0;
     double glissements[4] {};   // the doubler drifts' half-cosine glides, 0..1
@@ -640,7 +645,7 @@ void MoteurModulation::calculerRetardsVoix (bool doubler, double* retards) noexc
     }
 }
 
-void MoteurModulation::voixStereo (bool doubler, double& sortieGauche, double& sortieDroite) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::voixStereo (bool doubler, double& sortieGauche, double& sortieDroite) noexcept
 {
     double retards[4] {};
     calculerRetardsVoix (doubler, retards);
@@ -665,7 +670,7 @@ void MoteurModulation::voixStereo (bool doubler, double& sortieGauche, double& s
     svfCoupesStereo (coupeBasVoix[f], coupeHautVoix[f], coefsCoupeBas, coefsCoupeHaut, sortieGauche, sortieDroite);
 }
 
-void MoteurModulation::voixMono (bool doubler, double& sortieGauche, double& sortieDroite) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::voixMono (bool doubler, double& sortieGauche, double& sortieDroite) noexcept
 {
     double retards[4] {};
     calculerRetardsVoix (doubler, retards);
@@ -687,17 +692,24 @@ void MoteurModulation::voixMono (bool doubler, double& sortieGauche, double& sor
                                                svfPasseHaut (coupeBasVoix[f][0], coefsCoupeBas, somme * normeVoix));
 }
 
-void MoteurModulation::avancerDerive (int v) noexcept
+void MoteurModulation::calculerPasDerive (int v) noexcept
 {
-    const double s = echelleDerive;
-    if (s <= 0.0)
-        return;
-    const double limite = limiteDerive[v];
-    if (limite <= 1.0e-9)
+    const double s = echelleDerive, limite = limiteDerive[v];
+    const auto& d = derives[v];
+    pasDerive[v] = s > 0.0 && limite > 1.0e-9
+                       ? (2.0 * s / limite) / (pi * std::max (std::abs (d.cible - d.precedent), 0.05))
+                       : 0.0;
+}
+
+SIRVANE_EN_LIGNE void MoteurModulation::avancerDerive (int v) noexcept
+{
+    if (echelleDerive <= 0.0 || limiteDerive[v] <= 1.0e-9)
         return;
 
+    // The step only changes with the detune, the drift depth and the glide's end points, so
+    // it is kept from when one of them last changed.
     auto& d = derives[v];
-    d.avancement += (2.0 * s / limite) / (pi * std::max (std::abs (d.cible - d.precedent), 0.05));
+    d.avancement += pasDerive[v];
     if (d.avancement < 1.0)
         return;
 
@@ -717,10 +729,11 @@ void MoteurModulation::avancerDerive (int v) noexcept
     if (! trouve)
         f = ancienne > 0.0 ? ancienne - 0.6 : ancienne + 0.6;
     d.cible = f;
+    calculerPasDerive (v);
 }
 
 //==============================================================================
-double MoteurModulation::retardFlangerEchantillons (double phase) const noexcept
+SIRVANE_EN_LIGNE double MoteurModulation::retardFlangerEchantillons (double phase) const noexcept
 {
     // retardFlanger (lfoTriangleDoux (phase), depth) in samples, with the fast sine, arcsine
     // and power of two.
@@ -732,7 +745,7 @@ double MoteurModulation::retardFlangerEchantillons (double phase) const noexcept
     return ! (retard >= 17.0) ? 17.0 : (retard > maximum ? maximum : retard);
 }
 
-double MoteurModulation::etageFlanger (int canal, double entree, double retard) noexcept
+SIRVANE_EN_LIGNE double MoteurModulation::etageFlanger (int canal, double entree, double retard) noexcept
 {
     valeurVoix[canal] = retard;
     auto& ligne = lignesFlanger[canal];
@@ -745,7 +758,7 @@ double MoteurModulation::etageFlanger (int canal, double entree, double retard) 
     return y;
 }
 
-void MoteurModulation::flangerStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
+SIRVANE_EN_LIGNE void MoteurModulation::flangerStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
                                       double& sortieDroite) noexcept
 {
     double retardGauche, retardDroite;
@@ -776,7 +789,7 @@ void MoteurModulation::flangerStereo (double entreeGauche, double entreeDroite, 
     sortieDroite = etageFlanger (1, entreeDroite, retardDroite);
 }
 
-double MoteurModulation::coefficientPhaser (int canal, double phase) noexcept
+SIRVANE_EN_LIGNE double MoteurModulation::coefficientPhaser (int canal, double phase) noexcept
 {
     // frequencePhaser (lfoCosinus (phase), depth), then the all-pass coefficient from
     // tan (pi f / fs), with the fast cosine, power of two and tangent.
@@ -794,7 +807,7 @@ double MoteurModulation::coefficientPhaser (int canal, double phase) noexcept
 }
 
 #if SIRVANE_MOTEUR_SSE2
-__m128d MoteurModulation::coefficientsPhaserPaire (double phaseGauche, double phaseDroite) noexcept
+SIRVANE_EN_LIGNE __m128d MoteurModulation::coefficientsPhaserPaire (double phaseGauche, double phaseDroite) noexcept
 {
     const double fs = frequenceEchantillonnage;
     __m128d sinus, cosinus;
@@ -815,7 +828,7 @@ __m128d MoteurModulation::coefficientsPhaserPaire (double phaseGauche, double ph
 }
 #endif
 
-double MoteurModulation::sortiePhaser (int canal, double y) noexcept
+SIRVANE_EN_LIGNE double MoteurModulation::sortiePhaser (int canal, double y) noexcept
 {
     if (! estFini (y) || std::abs (y) > 1.0e6)
     {
@@ -826,7 +839,7 @@ double MoteurModulation::sortiePhaser (int canal, double y) noexcept
     return y;
 }
 
-void MoteurModulation::phaserStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
+SIRVANE_EN_LIGNE void MoteurModulation::phaserStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
                                      double& sortieDroite) noexcept
 {
 #if SIRVANE_MOTEUR_SSE2
@@ -877,7 +890,7 @@ void MoteurModulation::phaserStereo (double entreeGauche, double entreeDroite, d
     sortieDroite = sortiePhaser (1, yD);
 }
 
-void MoteurModulation::phaserMono (double entree, double& sortieGauche, double& sortieDroite) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::phaserMono (double entree, double& sortieGauche, double& sortieDroite) noexcept
 {
     const double a = coefficientPhaser (0, phaseLfo);
     double u = courantes.rampeMode[2] * courantes.reinjection * retourPhaser[0] + entree;
@@ -894,7 +907,7 @@ void MoteurModulation::phaserMono (double entree, double& sortieGauche, double& 
 }
 
 //==============================================================================
-void MoteurModulation::gardeNiveauSource (double entreeGauche, double entreeDroite, int nombreCanaux) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::gardeNiveauSource (double entreeGauche, double entreeDroite, int nombreCanaux) noexcept
 {
     double p = 0.0;
     if (nombreCanaux >= 2)
@@ -916,7 +929,7 @@ void MoteurModulation::gardeNiveauSource (double entreeGauche, double entreeDroi
     }
 }
 
-void MoteurModulation::gardeNiveauEffet (int mode, double& effetGauche, double& effetDroite, int nombreCanaux) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::gardeNiveauEffet (int mode, double& effetGauche, double& effetDroite, int nombreCanaux) noexcept
 {
     const double source = enveloppeSource[mode];   // followed at the start of the sample
 
@@ -954,12 +967,12 @@ void MoteurModulation::gardeNiveauEffet (int mode, double& effetGauche, double& 
 }
 
 //==============================================================================
-double MoteurModulation::lireRetardMono (const std::vector<float>& ligne, double retard) const noexcept
+SIRVANE_EN_LIGNE double MoteurModulation::lireRetardMono (const std::vector<float>& ligne, double retard) const noexcept
 {
     return lireSincMono (ligne.data(), masqueLigne, positionEcriture, retard, tableSinc.data(), ecartsSinc.data());
 }
 
-void MoteurModulation::lireRetardStereo (double retard, double& gauche, double& droite) const noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::lireRetardStereo (double retard, double& gauche, double& droite) const noexcept
 {
     lireSincStereo (ligneStereo.data(), masqueLigne, positionEcriture, retard, tableSinc.data(), ecartsSinc.data(),
                     gauche, droite);

@@ -98,6 +98,7 @@ private:
     void gardeNiveauSource (double entreeGauche, double entreeDroite, int nombreCanaux) noexcept;
     void gardeNiveauEffet (int mode, double& effetGauche, double& effetDroite, int nombreCanaux) noexcept;
     void avancerDerive (int v) noexcept;
+    void calculerPasDerive (int v) noexcept;
     double lireRetardMono (const std::vector<float>& ligne, double retard) const noexcept;
     void lireRetardStereo (double retard, double& gauche, double& droite) const noexcept;
     double melanger (int mode, double sec, double effet) const noexcept;
@@ -156,6 +157,7 @@ private:
     VoixDerive derives[4];
     uint32_t graine = 0x2545F491u;
     double limiteDerive[4] {};
+    double pasDerive[4] {};   // each drift's glide step per sample, kept with its inputs
     double echelleDerive = 0.0;
 
     double valeurVoix[4] {};
