@@ -393,10 +393,9 @@ void MoteurModulation::calculerCoefficients() noexcept
     double sommeVoix = 0.0;
     for (int i = 0; i < 4; ++i)
     {
+        // Equal-power pan: cos and sin of (t + 1) pi / 4, that is of (t + 1) / 8 of a turn.
         const double t = std::clamp (courantes.largeur * courantes.panVoix[i], -1.0, 1.0);
-        const double theta = (t + 1.0) * pi / 4.0;
-        gainVoixGauche[i] = std::cos (theta);
-        gainVoixDroite[i] = std::sin (theta);
+        sinCosTour ((t + 1.0) / 8.0, gainVoixDroite[i], gainVoixGauche[i]);
         poidsEntreeGauche[i] = (1.0 - t) / 2.0;
         poidsEntreeDroite[i] = (1.0 + t) / 2.0;
         sommeVoix += courantes.voixActive[i] * courantes.voixActive[i];
@@ -404,8 +403,10 @@ void MoteurModulation::calculerCoefficients() noexcept
     normeVoix = sommeVoix > 1.0e-12 ? std::sqrt (2.0 / sommeVoix) : 0.0;
 
     const double m = courantes.melange;
-    const double secPuissance = m >= 1.0 ? 0.0 : std::cos (m * pi / 2.0);
-    const double effetPuissance = m <= 0.0 ? 0.0 : std::sin (m * pi / 2.0);
+    double sinusMelange, cosinusMelange;   // of m pi / 2, a quarter turn at m = 1
+    sinCosTour (m / 4.0, sinusMelange, cosinusMelange);
+    const double secPuissance = m >= 1.0 ? 0.0 : cosinusMelange;
+    const double effetPuissance = m <= 0.0 ? 0.0 : sinusMelange;
     gainSec[0] = gainSec[3] = secPuissance;
     gainEffet[0] = gainEffet[3] = effetPuissance;
     gainSec[1] = gainSec[2] = 1.0 - m;
@@ -430,6 +431,13 @@ void MoteurModulation::calculerCoefficients() noexcept
 
     // Chorus sweep: G is the depth in samples (5 ms at full depth); d x G / (d^8 + G^8)^(1/8)
     // is a smooth minimum of d and G that keeps the sweep clear of the 17-sample floor.
+    if (courantes.profondeur == profondeurBalayage && courantes.retardChorus == retardBalayage
+        && fs == frequenceBalayage)
+        return;   // unchanged inputs: spare the twelve powers while other settings glide
+    profondeurBalayage = courantes.profondeur;
+    retardBalayage = courantes.retardChorus;
+    frequenceBalayage = fs;
+
     const double g = courantes.profondeur * 5.0 * fs / 1000.0;
     for (int v = 0; v < 4; ++v)
     {
@@ -439,7 +447,12 @@ void MoteurModulation::calculerCoefficients() noexcept
         {
             const double d = 0.85 * std::max (baseChorus[v] - 17.0, 0.0);
             if (d > 0.0)
-                balayage = d * g / std::pow (std::pow (d, 8.0) + std::pow (g, 8.0), 0.125);
+            {
+                // x^8 by three squarings and its eighth root by three square roots: within
+                // a few ulps of the powers, at a fraction of their cost while depth glides.
+                auto huitieme = [] (double x) { x *= x; x *= x; return x * x; };
+                balayage = d * g / std::sqrt (std::sqrt (std::sqrt (huitieme (d) + huitieme (g))));
+            }
         }
         balayageChorus[v] = balayage;
     }

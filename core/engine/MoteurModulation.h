@@ -167,6 +167,7 @@ private:
     // cosine of each voice's phase offset, to turn one LFO sine and cosine into four.
     double baseChorus[4] {};
     double balayageChorus[4] {};
+    double profondeurBalayage = -1.0, retardBalayage = -1.0, frequenceBalayage = -1.0;   // their inputs
     double sinusDecalage[4] {}, cosinusDecalage[4] {};
     double echelleTriangle;   // 1 / (2 asin 0.97), the rounded triangle's scale
 
