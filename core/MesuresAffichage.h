@@ -40,3 +40,10 @@ struct MesuresAffichage
         return compte == INT32_MAX ? taille : compte + 1;
     }
 };
+
+/** Raises `cible` to `valeur` by compare-and-exchange; writes nothing when not greater. */
+inline void maxAtomique (std::atomic<float>& cible, float valeur) noexcept
+{
+    auto courant = cible.load();
+    while (valeur > courant && ! cible.compare_exchange_weak (courant, valeur)) {}
+}

@@ -1,6 +1,9 @@
 #include "core/ModulationProcessor.h"
 
+#include "autoadjust/AnalyseContexte.h"
 #include "core/Parametres.h"
+#include "network/Branchement.h"
+#include "network/FilMesures.h"
 
 #include <cmath>
 
@@ -73,7 +76,8 @@ ModulationProcessor::ModulationProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
-      arbreParametres (*this, nullptr, juce::Identifier ("SIRVANE"), creerParametres())
+      arbreParametres (*this, nullptr, juce::Identifier ("SIRVANE"), creerParametres()),
+      membre ("Sirvane", "plugin", "1.0.0")
 {
     for (const auto* id : identifiantsParametres)
         valeursBrutes.push_back (arbreParametres.getRawParameterValue (id));
@@ -87,12 +91,27 @@ ModulationProcessor::ModulationProcessor()
         v.store (0.0f, std::memory_order_relaxed);
     for (auto& v : affichage.anneauDroite)
         v.store (0.0f, std::memory_order_relaxed);
+
+    filMesures = std::make_unique<FilMesures> (*this);
+    filMesures->startThread (juce::Thread::Priority::low);
+
+    vantrel::reseau::brancherMembre (membre, arbreParametres);
+
+    // Last: from here on the auto-adjust is ready once prepareToPlay has sized the capture.
+    reglageAuto.analyse = [this] (const juce::AudioBuffer<float>& enregistrement, double frequence) {
+        return vantrel::autoreglage::analyserAvecContexte (*this, enregistrement, frequence);
+    };
 }
 
-ModulationProcessor::~ModulationProcessor() = default;
+ModulationProcessor::~ModulationProcessor()
+{
+    filMesures->stopThread (2000);
+}
 
 void ModulationProcessor::prepareToPlay (double frequence, int)
 {
+    moteur.preparer (frequence);
+
     if (getLatencySamples() != 0)
         setLatencySamples (0);
 
@@ -100,20 +119,28 @@ void ModulationProcessor::prepareToPlay (double frequence, int)
     compteurPeriode = 0;
     moyenneGauche = moyenneDroite = moyenneCroisee = 0.0;
     coefLissageMesure = 1.0 - std::exp (-1.0 / 30.0);
+
+    // Six seconds of capture for the auto-adjust; a change of shape or rate disarms it.
+    const int canauxCapture = juce::jlimit (1, 2, getMainBusNumInputChannels());
+    {
+        const std::lock_guard<std::mutex> garde (reglageAuto.verrou);
+        auto& capture = reglageAuto.capture;
+        const int capacite = (int) std::ceil (frequence * 6.0);
+        const bool autreForme = canauxCapture != capture.getNumChannels() || capacite != capture.getNumSamples();
+        if (std::abs (frequence - reglageAuto.frequence) > 0.5 || autreForme)
+        {
+            reglageAuto.enEcoute.store (false);
+            if (autreForme)
+                capture.setSize (canauxCapture, capacite, false, false, false);
+            reglageAuto.frequence = frequence;
+            reglageAuto.ecrits.store (0);
+        }
+    }
 }
 
 void ModulationProcessor::reset()
 {
-}
-
-void ModulationProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals sansDenormaux;
-}
-
-void ModulationProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals sansDenormaux;
+    moteur.reinitialiser();
 }
 
 double ModulationProcessor::getTailLengthSeconds() const
@@ -143,8 +170,12 @@ const juce::String ModulationProcessor::getProgramName (int)
     return "Default";
 }
 
-void ModulationProcessor::updateTrackProperties (const TrackProperties&)
+void ModulationProcessor::updateTrackProperties (const TrackProperties& proprietes)
 {
+    // The framework leaves the name empty when the host gives none, so an empty name
+    // cannot be told from a missing one and changes nothing.
+    if (proprietes.name.isNotEmpty())
+        membre.definirPiste (proprietes.name);
 }
 
 bool ModulationProcessor::isBusesLayoutSupported (const BusesLayout& disposition) const

@@ -2,10 +2,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "autoadjust/Auto.h"
 #include "core/InstantaneParametres.h"
 #include "core/MesuresAffichage.h"
+#include "core/engine/MoteurModulation.h"
+#include "network/Membre.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 /** The plug-in's audio processor: one per insert of the effect.
@@ -54,9 +58,14 @@ public:
     /** The settings of this block, each field rounded to its step. Any thread. */
     InstantaneParametres prendreInstantane() const noexcept;
 
+    class FilMesures;
+
     juce::AudioProcessorValueTreeState arbreParametres;
+    MoteurModulation moteur;
+    vantrel::reseau::Membre membre;
     MesuresAffichage affichage;
     std::vector<std::atomic<float>*> valeursBrutes;
+    std::unique_ptr<FilMesures> filMesures;
 
     // Metering work fields of the block road.
     int32_t periodeMesure = 480;
@@ -65,6 +74,17 @@ public:
     double moyenneGauche = 0.0, moyenneDroite = 0.0, moyenneCroisee = 0.0;
     double coefLissageMesure = 0.1;
 
+    // Last, so it is destroyed first: its destructor joins an analysis that reads the others.
+    vantrel::autoreglage::Auto reglageAuto;
+
+    /** Shared core of both block calls: the engine in metering periods, then the meters.
+        Audio thread. */
+    void traiterEtMesurer (juce::AudioBuffer<float>& tampon, int canaux, const InstantaneParametres& instantane,
+                           const PositionTransport& transport);
+
 private:
+    bool preparerBloc (juce::AudioBuffer<float>& tampon, int canaux);
+    void terminerPeriode (int canaux, int mode, double sommeLL, double sommeRR, double sommeLR, int trames);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationProcessor)
 };

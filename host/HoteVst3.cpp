@@ -97,10 +97,11 @@ bool reglerTexte (juce::AudioPluginInstance& instance, const juce::String& id, c
     if (p == nullptr)
         return false;
 
+    // A choice given by its index ("mode=2") is not a text its parameter reads.
     float normalise = p->getValueForText (texte);
-    const auto noms = p->getAllValueStrings();
-    if (! noms.isEmpty() && ! noms.contains (texte) && texte.containsOnly ("0123456789"))
-        normalise = (float) texte.getIntValue() / (float) juce::jmax (1, noms.size() - 1);
+    const auto pas = p->getNumSteps();
+    if (texte.containsOnly ("0123456789") && pas > 1 && pas < 0x7fffffff && p->getText (normalise, 64) != texte)
+        normalise = (float) texte.getIntValue() / (float) (pas - 1);
 
     p->beginChangeGesture();
     p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalise));

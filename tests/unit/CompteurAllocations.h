@@ -16,6 +16,7 @@ void armer() noexcept;
 void desarmer() noexcept;
 int64_t allocations() noexcept;   // since the last armer(), this thread
 int64_t liberations() noexcept;
+int64_t verrous() noexcept;       // mutex, rwlock, condition and semaphore waits, this thread
 } // namespace compteurAllocations
 
 class CompteAllocations
@@ -26,6 +27,7 @@ public:
 
     int64_t allocations() const noexcept { return compteurAllocations::allocations(); }
     int64_t liberations() const noexcept { return compteurAllocations::liberations(); }
+    int64_t verrous() const noexcept { return compteurAllocations::verrous(); }
 
     CompteAllocations (const CompteAllocations&) = delete;
     CompteAllocations& operator= (const CompteAllocations&) = delete;

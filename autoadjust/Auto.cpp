@@ -1,0 +1,227 @@
+#include "autoadjust/Auto.h"
+
+#include "core/Parametres.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace vantrel::autoreglage
+{
+namespace
+{
+juce::String utf8 (const char* texte) { return juce::String (juce::CharPointer_UTF8 (texte)); }
+
+constexpr int periodeMs = 100;
+constexpr double dureeMaxEcouteS = 25.0;
+constexpr float seuilAudible = 0.001f;   // -60 dBFS: quiet passages and a stopped transport are skipped
+
+const char* const pasPret = "le plugin n'est pas encore pr\xc3\xaat : relance la lecture";
+const char* const rienEntendu = "je n'ai rien entendu : lance la lecture d'un passage o\xc3\xb9 ta piste joue, "
+                                "puis clique sur Auto";
+const char* const calculEchoue = "le calcul a \xc3\xa9" "chou\xc3\xa9";
+} // namespace
+
+Auto::~Auto()
+{
+    stopTimer();
+    // a running analysis is waited for, never cancelled
+    if (fil.joinable())
+        fil.join();
+}
+
+void Auto::demarrer()
+{
+    // the worker owns copieAnalyse until the timer has joined it
+    if (etat.load() == (int) EtatAuto::calcul)
+        return;
+
+    int capacite = 0;
+    {
+        const std::lock_guard<std::mutex> garde (verrou);
+        capacite = capture.getNumSamples();
+    }
+    if (capacite == 0 || ! analyse)
+    {
+        echouer (utf8 (pasPret));
+        return;
+    }
+
+    ecrits.store (0);
+    definirMessage ({});
+    debutMs = juce::Time::getMillisecondCounterHiRes();
+    etat.store ((int) EtatAuto::ecoute);
+    enEcoute.store (true, std::memory_order_release);   // last, so no block appends to a stale count
+    startTimer (periodeMs);
+}
+
+void Auto::arreter()
+{
+    enEcoute.exchange (false);
+    etat.store ((int) EtatAuto::repos);
+    stopTimer();
+    definirMessage (utf8 ("Auto arr\xc3\xaat\xc3\xa9."));
+}
+
+void Auto::annuler()
+{
+    appliquerValeurs (valeursAvant);
+    valeursAvant.clear();
+    etat.store ((int) EtatAuto::repos);
+    definirMessage (utf8 ("R\xc3\xa9glages d'avant l'Auto remis."));
+}
+
+void Auto::capturerBloc (const juce::AudioBuffer<float>& bloc) noexcept
+{
+    if (! enEcoute.load (std::memory_order_acquire))
+        return;
+
+    const int n = bloc.getNumSamples();
+    const int canauxBloc = bloc.getNumChannels();
+    const int deja = ecrits.load (std::memory_order_relaxed);   // only this thread moves it while armed
+    const int place = capture.getNumSamples() - deja;
+    if (n <= 0 || place <= 0 || canauxBloc <= 0)
+        return;
+
+    float crete = 0.0f;
+    for (int c = 0; c < canauxBloc; ++c)
+        crete = std::max (crete, bloc.getMagnitude (c, 0, n));
+    if (crete < seuilAudible)
+        return;
+
+    const int k = std::min (n, place);
+    for (int i = 0; i < capture.getNumChannels(); ++i)
+    {
+        const float* source = bloc.getReadPointer (std::min (i, canauxBloc - 1));
+        std::copy (source, source + k, capture.getWritePointer (i) + deja);
+    }
+    ecrits.store (deja + k, std::memory_order_release);   // after the samples
+    if (deja + k >= capture.getNumSamples())
+        enEcoute.exchange (false);
+}
+
+void Auto::timerCallback()
+{
+    switch ((EtatAuto) etat.load())
+    {
+        case EtatAuto::ecoute: finirEcoute(); break;
+        case EtatAuto::calcul: finirCalcul(); break;
+        case EtatAuto::repos:
+        case EtatAuto::applique:
+        case EtatAuto::echec: stopTimer(); break;
+    }
+}
+
+void Auto::finirEcoute()
+{
+    double frequenceAnalyse = 0.0;
+    {
+        // the host may re-size the capture from another thread while this tick reads it
+        const std::lock_guard<std::mutex> garde (verrou);
+        const int capacite = capture.getNumSamples();
+        const double secondes = (juce::Time::getMillisecondCounterHiRes() - debutMs) / 1000.0;
+        if (ecrits.load (std::memory_order_acquire) < capacite && secondes < dureeMaxEcouteS)
+            return;
+
+        enEcoute.exchange (false);
+        const int n = std::min (ecrits.load (std::memory_order_acquire), capacite);
+        if (n >= (int) (2.0 * frequence))
+        {
+            etat.store ((int) EtatAuto::calcul);
+            // capture.getReadPointer leaves the buffer's flags alone: the audio thread owns them
+            copieAnalyse.setSize (capture.getNumChannels(), n, false, false, true);
+            for (int c = 0; c < capture.getNumChannels(); ++c)
+                std::copy (capture.getReadPointer (c), capture.getReadPointer (c) + n, copieAnalyse.getWritePointer (c));
+            frequenceAnalyse = frequence;
+        }
+    }
+
+    if (etat.load() != (int) EtatAuto::calcul)
+    {
+        echouer (utf8 (rienEntendu));
+        return;
+    }
+
+    if (fil.joinable())
+        fil.join();
+    try
+    {
+        fil = std::thread ([this, frequenceAnalyse] { calculer (frequenceAnalyse); });
+    }
+    catch (const std::system_error&)
+    {
+        // no thread could be started: report it as a failed analysis, the state is not left in calcul
+        echouer (utf8 (calculEchoue));
+    }
+}
+
+void Auto::finirCalcul()
+{
+    if (! calculTermine.load (std::memory_order_acquire))
+        return;
+    if (fil.joinable())
+        fil.join();
+    calculTermine.store (false);
+
+    if (resultat.erreur.isNotEmpty())
+    {
+        echouer (resultat.erreur);
+        return;
+    }
+
+    // the values the result replaces, as they are now (host automation included)
+    valeursAvant.clear();
+    if (arbreParametres != nullptr)
+        for (const auto& v : resultat.valeurs)
+            if (auto* parametre = arbreParametres->getParameter (v.parametre))
+            {
+                const auto& plage = parametre->getNormalisableRange();
+                const float normalise = juce::jlimit (0.0f, 1.0f, parametre->getValue());
+                valeursAvant.push_back ({ v.parametre, plage.snapToLegalValue (plage.convertFrom0to1 (normalise)) });
+            }
+
+    appliquerValeurs (resultat.valeurs);
+    definirMessage (resultat.message);
+    etat.store ((int) EtatAuto::applique);
+    stopTimer();
+}
+
+void Auto::calculer (double frequenceAnalyse)
+{
+    Resultat sortie;
+    auto raisonEchec = utf8 (calculEchoue);   // made before, so a failed allocation can still be reported
+    try
+    {
+        sortie = analyse (copieAnalyse, frequenceAnalyse);
+    }
+    catch (...)
+    {
+        // whatever the analysis throws (memory, an empty function) ends the run as a failure
+        sortie = Resultat();
+        sortie.erreur = std::move (raisonEchec);
+    }
+    resultat = std::move (sortie);
+    calculTermine.store (true, std::memory_order_release);
+}
+
+void Auto::appliquerValeurs (const std::vector<ValeurParametre>& valeurs)
+{
+    if (arbreParametres == nullptr)
+        return;
+    for (const auto& v : valeurs)
+        reglerValeurPlaine (*arbreParametres, v.parametre, v.valeur);
+}
+
+void Auto::echouer (const juce::String& raison)
+{
+    enEcoute.exchange (false);
+    definirMessage ("Auto : " + raison + ".");
+    etat.store ((int) EtatAuto::echec);
+    stopTimer();
+}
+
+void Auto::definirMessage (const juce::String& texte)
+{
+    const std::lock_guard<std::mutex> garde (verrou);
+    message = texte;
+}
+} // namespace vantrel::autoreglage

@@ -1,0 +1,216 @@
+#include "OutilsReseau.h"
+
+#include "network/Messages.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+namespace juce
+{
+// The framework's own one-message step of its loop (modal loops are off in this build).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace essaisReseau
+{
+namespace
+{
+int choisirBase()
+{
+    juce::Random aleatoire;
+    for (int essai = 0; essai < 500; ++essai)
+    {
+        const int b = 20000 + 8 * aleatoire.nextInt (5000);
+        bool libres = true;
+        for (int k = 0; k < 6 && libres; ++k)
+        {
+            juce::StreamingSocket s;
+            libres = s.createListener (b + k, "127.0.0.1");
+        }
+        if (libres)
+            return b;
+    }
+    return 47000;
+}
+
+const int basePortEssai = []
+{
+    // A raw peer in a test may write to a member that has just closed.
+    std::signal (SIGPIPE, SIG_IGN);
+    const int b = choisirBase();
+    setenv ("VANTREL_PORT_ESSAI", std::to_string (b).c_str(), 1);
+    return b;
+}();
+} // namespace
+
+int base()
+{
+    return basePortEssai;
+}
+
+juce::StringArray cles (const juce::var& objet)
+{
+    juce::StringArray noms;
+    if (auto* o = objet.getDynamicObject())
+        for (const auto& p : o->getProperties())
+            noms.add (p.name.toString());
+    return noms;
+}
+
+void pomper()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+bool attendreQue (const std::function<bool()>& condition, int delaiMs)
+{
+    const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
+    for (;;)
+    {
+        pomper();
+        if (condition())
+            return true;
+        if (juce::Time::getMillisecondCounterHiRes() > fin)
+            return false;
+        juce::Thread::sleep (1);
+    }
+}
+
+void laisserTourner (int dureeMs)
+{
+    attendreQue ([] { return false; }, dureeMs);
+}
+
+PairBrut::PairBrut (int port)
+{
+    auto s = std::make_unique<juce::StreamingSocket>();
+    if (s->createListener (port, "127.0.0.1"))
+        ecouteur = std::move (s);
+}
+
+PairBrut::~PairBrut() = default;
+
+bool PairBrut::accepter (int delaiMs)
+{
+    return ecouteur != nullptr && attendreQue ([this]
+    {
+        if (ecouteur->waitUntilReady (true, 2) == 1)
+            lien.reset (ecouteur->waitForNextConnection());
+        return lien != nullptr;
+    }, delaiMs);
+}
+
+bool PairBrut::lireOctets (void* destination, int taille, int delaiMs)
+{
+    if (lien == nullptr)
+        return false;
+
+    int lus = 0;
+    bool ferme = false;
+    attendreQue ([&]
+    {
+        const auto pret = lien->waitUntilReady (true, 2);
+        if (pret < 0)
+        {
+            ferme = true;
+            return true;
+        }
+        if (pret == 1)
+        {
+            const int n = lien->read (static_cast<char*> (destination) + lus, taille - lus, false);
+            if (n <= 0)
+                ferme = true;
+            else
+                lus += n;
+        }
+        return ferme || lus == taille;
+    }, delaiMs);
+    return ! ferme && lus == taille;
+}
+
+bool PairBrut::lireTrame (juce::MemoryBlock& charge, int delaiMs)
+{
+    uint8_t entete[8];
+    if (! lireOctets (entete, 8, delaiMs))
+        return false;
+    if (juce::ByteOrder::littleEndianInt (entete) != 0x56414E54)
+        return false;
+
+    const auto longueur = (int) juce::ByteOrder::littleEndianInt (entete + 4);
+    charge.setSize ((size_t) juce::jmax (0, longueur), true);
+    return longueur <= 0 || lireOctets (charge.getData(), longueur, delaiMs);
+}
+
+juce::String PairBrut::lireTexte (int delaiMs)
+{
+    juce::MemoryBlock charge;
+    if (! lireTrame (charge, delaiMs))
+        return {};
+    return juce::String::fromUTF8 (static_cast<const char*> (charge.getData()), (int) charge.getSize());
+}
+
+juce::var PairBrut::lireMessage (int delaiMs)
+{
+    juce::MemoryBlock charge;
+    if (! lireTrame (charge, delaiMs))
+        return {};
+    return vantrel::reseau::messageVersVar (charge);
+}
+
+bool PairBrut::silencieux (int dureeMs)
+{
+    uint8_t octet;
+    bool arrive = false;
+    attendreQue ([&]
+    {
+        if (lien != nullptr && lien->waitUntilReady (true, 1) == 1)
+            arrive = lien->read (&octet, 1, false) > 0;
+        return arrive;
+    }, dureeMs);
+    return ! arrive;
+}
+
+void PairBrut::ecrire (const void* octets, size_t taille)
+{
+    if (lien != nullptr)
+        lien->write (octets, (int) taille);
+}
+
+void PairBrut::ecrireEntete (uint32_t magie, uint32_t longueur)
+{
+    uint8_t entete[8];
+    for (int i = 0; i < 4; ++i)
+    {
+        entete[i] = (uint8_t) (magie >> (8 * i));
+        entete[4 + i] = (uint8_t) (longueur >> (8 * i));
+    }
+    ecrire (entete, sizeof (entete));
+}
+
+void PairBrut::envoyerTexte (const juce::String& texte, uint32_t magie)
+{
+    const auto taille = texte.getNumBytesAsUTF8();
+    ecrireEntete (magie, (uint32_t) taille);
+    ecrire (texte.toRawUTF8(), taille);
+}
+
+void PairBrut::envoyer (const juce::var& message)
+{
+    const auto charge = vantrel::reseau::varVersMessage (message);
+    ecrireEntete (0x56414E54, (uint32_t) charge.getSize());
+    ecrire (charge.getData(), charge.getSize());
+}
+
+void PairBrut::fermerLien()
+{
+    lien.reset();
+}
+
+void PairBrut::fermerEcoute()
+{
+    ecouteur.reset();
+}
+} // namespace essaisReseau

@@ -1,0 +1,166 @@
+#include "CompteurAllocations.h"
+#include "core/ModulationProcessor.h"
+
+#include <gtest/gtest.h>
+
+using vantrel::autoreglage::Auto;
+using vantrel::autoreglage::EtatAuto;
+
+namespace
+{
+juce::AudioBuffer<float> constant (int canaux, int n, float valeur)
+{
+    juce::AudioBuffer<float> b (canaux, n);
+    for (int c = 0; c < canaux; ++c)
+        for (int i = 0; i < n; ++i)
+            b.setSample (c, i, valeur * (float) (c + 1) * (i % 2 == 0 ? 1.0f : -1.0f));
+    return b;
+}
+
+void armer (Auto& a)
+{
+    a.ecrits.store (0);
+    a.enEcoute.store (true);
+}
+} // namespace
+
+class CaptureProcesseur : public ::testing::Test
+{
+protected:
+    ModulationProcessor processeur;
+    Auto& reglage = processeur.reglageAuto;
+};
+
+TEST_F (CaptureProcesseur, TailleSelonLaPreparation)
+{
+    EXPECT_EQ (reglage.capture.getNumSamples(), 0);   // never prepared: not ready
+    struct Cas { double fs; int capacite; };
+    const Cas cas[] = { { 44100.0, 264600 }, { 48000.0, 288000 }, { 22050.0, 132300 }, { 96000.0, 576000 } };
+    for (const auto& c : cas)
+    {
+        processeur.prepareToPlay (c.fs, 512);
+        EXPECT_EQ (reglage.capture.getNumSamples(), c.capacite) << c.fs;
+        EXPECT_EQ (reglage.capture.getNumChannels(), 2);
+        EXPECT_EQ (reglage.frequence, c.fs);
+    }
+}
+
+TEST_F (CaptureProcesseur, PreparerAnouveauGardeOuReprend)
+{
+    processeur.prepareToPlay (48000.0, 512);
+    armer (reglage);
+    reglage.etat.store ((int) EtatAuto::ecoute);
+    reglage.capturerBloc (constant (2, 1000, 0.5f));
+    ASSERT_EQ (reglage.ecrits.load(), 1000);
+
+    // same rate, or 0.1 Hz lower (same capacity, within 0.5 Hz): nothing touched
+    for (const double fs : { 48000.0, 47999.9 })
+    {
+        processeur.prepareToPlay (fs, 256);
+        EXPECT_EQ (reglage.ecrits.load(), 1000) << fs;
+        EXPECT_TRUE (reglage.enEcoute.load()) << fs;
+        EXPECT_EQ (reglage.frequence, 48000.0) << fs;
+        EXPECT_EQ (reglage.capture.getSample (1, 0), 1.0f) << fs;
+    }
+
+    // 0.1 Hz higher: one more sample of capacity, so re-sized, disarmed and zeroed
+    processeur.prepareToPlay (48000.1, 512);
+    EXPECT_EQ (reglage.capture.getNumSamples(), 288001);
+    EXPECT_EQ (reglage.ecrits.load(), 0);
+    EXPECT_FALSE (reglage.enEcoute.load());
+    EXPECT_EQ (reglage.frequence, 48000.1);
+    EXPECT_EQ (reglage.etat.load(), (int) EtatAuto::ecoute);   // the state is never touched here
+
+}
+
+TEST_F (CaptureProcesseur, BusMonoUnCanal)
+{
+    processeur.prepareToPlay (48000.0, 512);
+    auto disposition = processeur.getBusesLayout();
+    disposition.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    disposition.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    ASSERT_TRUE (processeur.setBusesLayout (disposition));
+    processeur.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (reglage.capture.getNumChannels(), 1);
+    EXPECT_EQ (reglage.capture.getNumSamples(), 288000);
+}
+
+TEST_F (CaptureProcesseur, SeuilEtCanaux)
+{
+    processeur.prepareToPlay (48000.0, 512);
+
+    // not armed: nothing
+    reglage.capturerBloc (constant (2, 100, 0.5f));
+    EXPECT_EQ (reglage.ecrits.load(), 0);
+
+    armer (reglage);
+    reglage.capturerBloc (constant (1, 100, 0.000999f));   // below -60 dBFS: skipped
+    EXPECT_EQ (reglage.ecrits.load(), 0);
+    reglage.capturerBloc (constant (1, 100, 0.001f));      // exactly the threshold: recorded
+    EXPECT_EQ (reglage.ecrits.load(), 100);
+
+    // a mono block fills both channels of the stereo capture
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ (reglage.capture.getSample (0, i), reglage.capture.getSample (1, i));
+
+    juce::AudioBuffer<float> efface (2, 64);
+    efface.clear();   // flagged clear: peak 0
+    reglage.capturerBloc (efface);
+    reglage.capturerBloc (juce::AudioBuffer<float> (2, 0));
+    reglage.capturerBloc (juce::AudioBuffer<float> (0, 64));
+    EXPECT_EQ (reglage.ecrits.load(), 100);
+
+    // a stereo block keeps its channels apart
+    reglage.capturerBloc (constant (3, 10, 0.25f));
+    EXPECT_EQ (reglage.capture.getSample (0, 100), 0.25f);
+    EXPECT_EQ (reglage.capture.getSample (1, 100), 0.5f);
+    EXPECT_EQ (reglage.ecrits.load(), 110);
+}
+
+TEST_F (CaptureProcesseur, PleinDesarme)
+{
+    processeur.prepareToPlay (1000.0, 512);   // a 6000-sample capture
+    ASSERT_EQ (reglage.capture.getNumSamples(), 6000);
+    armer (reglage);
+    const auto bloc = constant (2, 4096, 0.5f);
+    reglage.capturerBloc (bloc);
+    EXPECT_TRUE (reglage.enEcoute.load());
+    reglage.capturerBloc (bloc);   // only 1904 fit; the rest is dropped
+    EXPECT_EQ (reglage.ecrits.load(), 6000);
+    EXPECT_FALSE (reglage.enEcoute.load());
+    EXPECT_EQ (reglage.capture.getSample (0, 5999), bloc.getSample (0, 1903));
+    reglage.enEcoute.store (true);
+    reglage.capturerBloc (bloc);   // no room: nothing
+    EXPECT_EQ (reglage.ecrits.load(), 6000);
+}
+
+TEST_F (CaptureProcesseur, SansAllocation)
+{
+    processeur.prepareToPlay (48000.0, 4096);
+    juce::Random hasard (7);
+    std::vector<juce::AudioBuffer<float>> blocs;
+    for (const int n : { 1, 7, 32, 128, 480, 1000, 4096 })
+        for (const int canaux : { 1, 2 })
+        {
+            blocs.emplace_back (canaux, n);
+            for (int c = 0; c < canaux; ++c)
+                for (int i = 0; i < n; ++i)
+                    blocs.back().setSample (c, i, hasard.nextFloat() - 0.5f);
+        }
+
+    {
+        CompteAllocations preuve;
+        juce::String ("preuve que le compteur voit les allocations").toStdString();
+        ASSERT_GT (preuve.allocations(), 0);
+    }
+    CompteAllocations compte;
+    for (int tour = 0; tour < 40; ++tour)
+    {
+        if (! reglage.enEcoute.load())
+            armer (reglage);   // full: listen again from the start
+        for (const auto& b : blocs)
+            reglage.capturerBloc (b);
+    }
+    EXPECT_EQ (compte.allocations(), 0);
+    EXPECT_GT (reglage.ecrits.load(), 0);
+}

@@ -1,0 +1,159 @@
+#include "core/ModulationProcessor.h"
+#include "core/Parametres.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock sauver (ModulationProcessor& p)
+{
+    juce::MemoryBlock m;
+    p.getStateInformation (m);
+    return m;
+}
+
+juce::String texteXml (const juce::MemoryBlock& m)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (m.getData()) + 8, (int) m.getSize() - 9);
+}
+
+juce::MemoryBlock emballer (const juce::String& xml)
+{
+    juce::MemoryOutputStream s;
+    s.writeInt (0x21324356);
+    s.writeInt ((int) xml.getNumBytesAsUTF8());
+    s.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    s.writeByte (0);
+    return s.getMemoryBlock();
+}
+
+std::vector<float> valeurs (ModulationProcessor& p)
+{
+    std::vector<float> v;
+    for (auto* b : p.valeursBrutes)
+        v.push_back (b->load());
+    return v;
+}
+
+void charger (ModulationProcessor& p, const juce::MemoryBlock& m)
+{
+    p.setStateInformation (m.getData(), (int) m.getSize());
+}
+
+const juce::String ordreCroissant[] = { "coupeBas", "coupeHaut", "delaiChorus", "delaiDoubler", "depth",
+                                        "detune", "feedback", "largeur", "mix", "mode", "note", "rate",
+                                        "sortie", "sync", "voix" };
+} // namespace
+
+TEST (Etat, OctetsDUneNouvelleInstance)
+{
+    ModulationProcessor p;
+    const auto m = sauver (p);
+    const auto* o = static_cast<const uint8_t*> (m.getData());
+    ASSERT_GT (m.getSize(), 9u);
+    EXPECT_EQ (o[0], 0x56); EXPECT_EQ (o[1], 0x43); EXPECT_EQ (o[2], 0x32); EXPECT_EQ (o[3], 0x21);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (o + 4), m.getSize() - 9);
+    EXPECT_EQ (o[m.getSize() - 1], 0);
+
+    const auto xml = texteXml (m);
+    EXPECT_TRUE (xml.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <SIRVANE>")) << xml;
+    EXPECT_FALSE (xml.containsAnyOf ("\r\n"));
+
+    int position = 0;
+    for (const auto& id : ordreCroissant)
+    {
+        const auto ici = xml.indexOf (position, "<PARAM id=\"" + id + "\" value=\"");
+        EXPECT_GT (ici, position) << id;
+        position = ici;
+    }
+    EXPECT_TRUE (xml.contains ("<PARAM id=\"coupeBas\" value=\"80.0\"/>")) << xml;
+    EXPECT_TRUE (xml.endsWith ("</SIRVANE>"));
+}
+
+TEST (Etat, AllerRetourEntreDeuxInstances)
+{
+    ModulationProcessor a, b;
+    const float nouvelles[] = { 2, 1, 3.3f, 4, 71, -40, 3, 33.3f, 5.5f, 37.1f, 12, 8000, 300, 0, -6.5f };
+    for (int i = 0; i < 15; ++i)
+    {
+        auto* r = a.arbreParametres.getParameter (identifiantsParametres[i]);
+        r->setValueNotifyingHost (r->convertTo0to1 (nouvelles[i]));
+    }
+    charger (b, sauver (a));
+    const auto attendu = valeurs (a), obtenu = valeurs (b);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_FLOAT_EQ (obtenu[(size_t) i], attendu[(size_t) i]) << identifiantsParametres[i];
+    EXPECT_EQ (texteXml (sauver (b)), texteXml (sauver (a)));
+}
+
+TEST (Etat, EtatsRefusesNeChangentRien)
+{
+    ModulationProcessor source;
+    auto bon = sauver (source);
+    const auto xmlBon = texteXml (bon).replace ("\"mix\" value=\"50.0\"", "\"mix\" value=\"30.0\"");
+
+    auto magieFausse = emballer (xmlBon);
+    static_cast<uint8_t*> (magieFausse.getData())[0] = 0x57;
+    auto longueurNulle = emballer (xmlBon);
+    juce::ByteOrder::littleEndianInt (longueurNulle.getData());
+    static_cast<uint32_t*> (longueurNulle.getData())[1] = 0;
+    auto longueurNegative = emballer (xmlBon);
+    static_cast<uint32_t*> (longueurNegative.getData())[1] = 0x80000010u;
+    const juce::MemoryBlock court (emballer (xmlBon).getData(), 8);
+
+    const juce::MemoryBlock refuses[] = {
+        magieFausse, longueurNulle, longueurNegative, court,
+        emballer (xmlBon.replace ("SIRVANE", "AUTRE")),
+        emballer ("ceci n'est pas du XML"),
+        emballer ("<SIRVANE><PARAM id=\"mix\" value=\"30\""),
+    };
+    for (const auto& m : refuses)
+    {
+        ModulationProcessor p;
+        const auto avant = valeurs (p);
+        charger (p, m);
+        EXPECT_EQ (valeurs (p), avant);
+    }
+
+    ModulationProcessor p;
+    charger (p, emballer (xmlBon));
+    EXPECT_FLOAT_EQ (p.valeursBrutes[pMix]->load(), 30.0f);
+}
+
+TEST (Etat, RacineEnMinusculesAcceptee)
+{
+    ModulationProcessor p;
+    charger (p, emballer ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <sirvane><PARAM id=\"depth\" value=\"20\"/></sirvane>"));
+    EXPECT_FLOAT_EQ (p.valeursBrutes[pDepth]->load(), 20.0f);
+    EXPECT_TRUE (texteXml (sauver (p)).contains ("<sirvane>"));
+}
+
+TEST (Etat, ArbrePartielEtValeursHorsPlage)
+{
+    ModulationProcessor p;
+    p.arbreParametres.getParameter ("depth")->setValueNotifyingHost (0.2f);
+    charger (p, emballer ("<SIRVANE><PARAM id=\"mix\" value=\"30\"/><PARAM id=\"feedback\" value=\"120\"/>"
+                          "<PARAM id=\"mode\" value=\"2.6\"/><PARAM id=\"voix\"/><PARAM id=\"inconnu\" value=\"3\"/>"
+                          "<AUTRE x=\"1\"/></SIRVANE>"));
+    EXPECT_FLOAT_EQ (p.valeursBrutes[pMix]->load(), 30.0f);
+    EXPECT_FLOAT_EQ (p.valeursBrutes[pFeedback]->load(), 95.0f);
+    EXPECT_FLOAT_EQ (p.valeursBrutes[pMode]->load(), 3.0f);
+    EXPECT_FLOAT_EQ (p.valeursBrutes[pVoix]->load(), 2.0f);    // no "value": kept
+    EXPECT_FLOAT_EQ (p.valeursBrutes[pDepth]->load(), 20.0f);  // absent: kept
+
+    const auto xml = texteXml (sauver (p));
+    // Loaded elements keep their place (and the text of a value that did not change).
+    EXPECT_TRUE (xml.contains ("<SIRVANE><PARAM id=\"mix\" value=\"30\"/><PARAM id=\"feedback\" value=\"95.0\"/>"))
+        << xml;
+    EXPECT_TRUE (xml.contains ("<PARAM id=\"inconnu\" value=\"3\"/><AUTRE x=\"1\"/>")) << xml;
+    int position = xml.indexOf ("<AUTRE");
+    for (const auto& id : ordreCroissant)
+    {
+        if (id == "mix" || id == "feedback" || id == "mode" || id == "voix")
+            continue;
+        const auto ici = xml.indexOf (position, "<PARAM id=\"" + id + "\" value=\"");
+        EXPECT_GT (ici, position) << id << " " << xml;
+        position = ici;
+    }
+    EXPECT_TRUE (xml.contains ("<PARAM id=\"depth\" value=\"20.0\"/>")) << xml;
+}

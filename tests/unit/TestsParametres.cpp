@@ -1,0 +1,167 @@
+#include "core/ModulationProcessor.h"
+#include "core/Parametres.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::RangedAudioParameter& parametre (ModulationProcessor& p, const char* id)
+{
+    auto* r = p.arbreParametres.getParameter (id);
+    EXPECT_NE (r, nullptr) << id;
+    return *r;
+}
+
+juce::String texte (ModulationProcessor& p, const char* id, float plain)
+{
+    auto& r = parametre (p, id);
+    return r.getText (r.convertTo0to1 (plain), 0);
+}
+
+float plain (ModulationProcessor& p, const char* id)
+{
+    return p.valeursBrutes[(size_t) std::distance (std::begin (identifiantsParametres),
+                                                   std::find_if (std::begin (identifiantsParametres),
+                                                                 std::end (identifiantsParametres),
+                                                                 [id] (const char* i) { return std::strcmp (i, id) == 0; }))]
+        ->load();
+}
+} // namespace
+
+TEST (Parametres, OrdreNomsEtDefauts)
+{
+    ModulationProcessor p;
+    struct Cas { const char* id; const char* nom; float defaut; const char* unite; };
+    const Cas cas[] = { { "mode", "Mode", 0, "" }, { "sync", "Sync", 0, "" }, { "rate", "Rate", 0.8f, "Hz" },
+                        { "note", "Sync Rate", 7, "" }, { "depth", "Depth", 50, "%" },
+                        { "feedback", "Feedback", 50, "%" }, { "voix", "Voices", 2, "" },
+                        { "detune", "Detune", 12, "cents" }, { "delaiChorus", "Chorus Delay", 10, "ms" },
+                        { "delaiDoubler", "Doubler Delay", 22, "ms" }, { "largeur", "Width", 100, "%" },
+                        { "coupeHaut", "High Cut", 12000, "Hz" }, { "coupeBas", "Low Cut", 80, "Hz" },
+                        { "mix", "Mix", 50, "%" }, { "sortie", "Output", 0, "dB" } };
+
+    const auto& liste = p.getParameters();
+    ASSERT_EQ (liste.size(), 15);
+    ASSERT_EQ (p.valeursBrutes.size(), 15u);
+    for (int i = 0; i < 15; ++i)
+    {
+        auto* r = dynamic_cast<juce::RangedAudioParameter*> (liste[i]);
+        ASSERT_NE (r, nullptr);
+        EXPECT_EQ (r->getParameterID(), cas[i].id);
+        EXPECT_EQ (r->getName (64), cas[i].nom);
+        EXPECT_EQ (r->getLabel(), cas[i].unite);
+        EXPECT_EQ (r->getVersionHint(), 1);
+        EXPECT_TRUE (r->isAutomatable());
+        EXPECT_NEAR (r->convertFrom0to1 (r->getDefaultValue()), cas[i].defaut, 1.0e-3f) << cas[i].id;
+        EXPECT_NEAR (p.valeursBrutes[(size_t) i]->load(), cas[i].defaut, 1.0e-3f) << cas[i].id;
+    }
+}
+
+TEST (Parametres, MilieuDesPlagesCentrees)
+{
+    ModulationProcessor p;
+    EXPECT_NEAR (parametre (p, "rate").convertFrom0to1 (0.5f), 0.6f, 1.0e-4f);
+    EXPECT_NEAR (parametre (p, "coupeHaut").getNormalisableRange().convertFrom0to1 (0.5f), 4472.1357f, 0.01f);
+    EXPECT_EQ (parametre (p, "coupeHaut").convertFrom0to1 (0.5f), 4472.0f);
+    EXPECT_NEAR (parametre (p, "coupeBas").convertFrom0to1 (0.5f), 141.0f, 0.5f);
+}
+
+TEST (Parametres, TextesCommeLeVoitLHote)
+{
+    ModulationProcessor p;
+    struct Cas { const char* id; float valeur; const char* attendu; };
+    const Cas cas[] = {
+        { "rate", 0.8f, "0.80" }, { "rate", 0.99f, "0.99" }, { "rate", 10.0f, "10.0" }, { "rate", 2.5f, "2.5" },
+        { "detune", 9.9f, "9.9" }, { "detune", 12.0f, "12" }, { "detune", 12.3f, "12.3" }, { "detune", 0.0f, "0.0" },
+        { "feedback", 50.0f, "+50" }, { "feedback", 0.0f, "0" }, { "feedback", -95.0f, "-95" },
+        { "sortie", 0.0f, "0.0" }, { "sortie", 0.1f, "+0.1" }, { "sortie", -0.1f, "-0.1" }, { "sortie", 12.0f, "+12.0" },
+        { "coupeHaut", 19999.0f, "19999" }, { "coupeHaut", 20000.0f, "Off" }, { "coupeBas", 80.0f, "80" },
+        { "delaiChorus", 10.0f, "10.0" }, { "delaiDoubler", 40.0f, "40.0" }, { "depth", 50.0f, "50" },
+        { "mode", 2.0f, "Phaser" }, { "note", 8.0f, "1 bar" }, { "note", 0.0f, "1/16" }, { "voix", 3.0f, "3" },
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ (texte (p, c.id, c.valeur), c.attendu) << c.id << " " << c.valeur;
+
+    // Snapping 1.0 Hz through the skewed range lands just below 1 in single precision.
+    EXPECT_EQ (texte (p, "rate", 1.0f), "1.00");
+    EXPECT_EQ (texteVitesse (1.0f, 0), "1.0");
+}
+
+TEST (Parametres, TexteTapeSansLecteurPropre)
+{
+    ModulationProcessor p;
+    auto& coupe = parametre (p, "coupeHaut");
+    EXPECT_EQ (coupe.convertFrom0to1 (coupe.getValueForText ("Off")), 1000.0f);
+}
+
+TEST (Parametres, GesteDeValeurPlaine)
+{
+    struct Ecoute : juce::AudioProcessorListener
+    {
+        int debuts = 0, fins = 0, changements = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changements; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++debuts; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++fins; }
+    };
+
+    struct Cas { const char* id; float valeur, attendu; };
+    const Cas cas[] = { { "feedback", 120.0f, 95.0f }, { "rate", 0.015f, 0.02f }, { "detune", 12.34f, 12.3f },
+                        { "mode", 2.6f, 3.0f }, { "voix", 0.0f, 1.0f }, { "sortie", -3.26f, -3.3f } };
+    for (const auto& c : cas)
+    {
+        ModulationProcessor p;
+        Ecoute ecoute;
+        p.addListener (&ecoute);
+        reglerValeurPlaine (p.arbreParametres, c.id, c.valeur);
+        EXPECT_NEAR (plain (p, c.id), c.attendu, 1.0e-4f) << c.id;
+        EXPECT_EQ (ecoute.debuts, 1);
+        EXPECT_EQ (ecoute.fins, 1);
+        p.removeListener (&ecoute);
+    }
+
+    ModulationProcessor p;
+    Ecoute ecoute;
+    p.addListener (&ecoute);
+    reglerValeurPlaine (p.arbreParametres, "inconnu", 3.0f);
+    EXPECT_EQ (ecoute.debuts + ecoute.fins + ecoute.changements, 0);
+    p.removeListener (&ecoute);
+}
+
+TEST (Instantane, Arrondis)
+{
+    ModulationProcessor p;
+    const auto regler = [&p] (IndexParametre i, float v) { p.valeursBrutes[(size_t) i]->store (v); };
+
+    regler (pRate, 0.125f);
+    regler (pDetune, 12.25f);
+    regler (pMode, 2.5f);
+    regler (pVoix, 3.5f);
+    regler (pSync, 0.5f);
+    regler (pNote, 12.0f);
+    auto s = p.prendreInstantane();
+    EXPECT_FLOAT_EQ (s.rate, 0.13f);
+    EXPECT_FLOAT_EQ (s.detune, 12.3f);
+    EXPECT_EQ (s.mode, 2);
+    EXPECT_EQ (s.voix, 4);
+    EXPECT_FALSE (s.sync);
+    EXPECT_EQ (s.note, 10);
+
+    regler (pMode, 7.0f);
+    regler (pRate, 0.145f);   // single precision: 0.145f / 0.01f rounds up
+    regler (pSortie, -0.05f);
+    s = p.prendreInstantane();
+    EXPECT_EQ (s.mode, 3);
+    EXPECT_FLOAT_EQ (s.rate, 0.15f);
+    EXPECT_FLOAT_EQ (s.sortie, -0.1f);
+    EXPECT_EQ (s.tempo, 120.0);
+}
+
+TEST (Instantane, CompteursDAnneauxSansSaut)
+{
+    EXPECT_EQ (MesuresAffichage::compteSuivant (INT32_MAX, 2048), 2048);
+    EXPECT_EQ (MesuresAffichage::compteSuivant (2048, 2048) & 2047, 1);
+    EXPECT_EQ (MesuresAffichage::compteSuivant (INT32_MAX, 2048) & 2047, 0);
+    EXPECT_EQ (MesuresAffichage::compteSuivant (INT32_MAX, 1024) & 1023, 0);
+    EXPECT_EQ (INT32_MAX & 2047, 2047);
+}

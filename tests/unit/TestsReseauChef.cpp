@@ -1,0 +1,355 @@
+#include "OutilsReseau.h"
+
+#include "core/ModulationProcessor.h"
+#include "core/Parametres.h"
+#include "network/Chef.h"
+#include "network/Membre.h"
+#include "network/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vantrel::reseau;
+using essaisReseau::attendreQue;
+using essaisReseau::base;
+using essaisReseau::cles;
+
+namespace
+{
+struct Gestes : juce::AudioProcessorListener
+{
+    int debuts = 0, changements = 0, fins = 0;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changements; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++debuts; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++fins; }
+
+    void remettre() { debuts = changements = fins = 0; }
+};
+
+/** A real leader on the base port and a processor whose member has greeted it. */
+class ChefEtProcesseur : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        essaisReseau::pomper();
+        ASSERT_TRUE (chef->ecouter (base()));
+        processeur = std::make_unique<ModulationProcessor>();
+        ASSERT_TRUE (attendreQue ([this] { return info() != nullptr && info()->plugin.isNotEmpty(); }, 3000));
+        processeur->addListener (&gestes);
+    }
+
+    void TearDown() override
+    {
+        if (processeur != nullptr)
+            processeur->removeListener (&gestes);
+        processeur.reset();
+        chef.reset();
+        essaisReseau::pomper();
+    }
+
+    /** The record of the only member, or null. */
+    const InfoMembre* info() const
+    {
+        return chef->membres.size() == 1 ? &chef->membres.begin()->second : nullptr;
+    }
+
+    void envoyerAuMembre (const juce::var& message)
+    {
+        const std::lock_guard<std::mutex> l (chef->verrouClients);
+        ASSERT_EQ (chef->clients.size(), 1u);
+        chef->clients.front()->envoyerTrame (varVersMessage (message));
+    }
+
+    float brut (const char* id) const { return processeur->arbreParametres.getRawParameterValue (id)->load(); }
+
+    std::unique_ptr<Chef> chef = std::make_unique<Chef>();
+    std::unique_ptr<ModulationProcessor> processeur;
+    Gestes gestes;
+};
+} // namespace
+
+TEST_F (ChefEtProcesseur, LeSalutListeLesQuinzeParametresDansLOrdre)
+{
+    const auto* i = info();
+    EXPECT_EQ (i->numero, 1);
+    EXPECT_EQ (i->plugin, "Sirvane");
+    EXPECT_EQ (i->role, "plugin");
+    EXPECT_EQ (i->version, "1.0.0");
+    EXPECT_EQ (i->id, processeur->membre.id);
+    EXPECT_EQ (i->logiciel, juce::String (juce::PluginHostType().getHostDescription()));
+
+    ASSERT_TRUE (i->parametres.isArray());
+    ASSERT_EQ (i->parametres.size(), nombreParametres);
+    for (int k = 0; k < nombreParametres; ++k)
+    {
+        const auto& p = i->parametres[k];
+        EXPECT_EQ (p["id"].toString(), identifiantsParametres[k]);
+        EXPECT_EQ (cles (p).joinIntoString (","), "id,nom,valeur,brut,texte,pas");
+    }
+
+    struct Cas { int index; const char* nom; double brut; const char* texte; int pas; };
+    const Cas cas[] = {
+        { pMode, "Mode", 0.0, "Chorus", 4 },
+        { pRate, "Rate", 0.8, "0.80 Hz", juce::AudioProcessor::getDefaultNumParameterSteps() },
+        { pVoix, "Voices", 2.0, "2", 4 },
+        { pCoupeHaut, "High Cut", 12000.0, "12000 Hz", juce::AudioProcessor::getDefaultNumParameterSteps() },
+        { pSortie, "Output", 0.0, "0.0 dB", juce::AudioProcessor::getDefaultNumParameterSteps() },
+    };
+    for (const auto& c : cas)
+    {
+        const auto& p = i->parametres[c.index];
+        EXPECT_EQ (p["nom"].toString(), c.nom);
+        EXPECT_NEAR ((double) p["brut"], c.brut, 1.0e-6) << c.nom;
+        EXPECT_EQ (p["texte"].toString(), c.texte);
+        EXPECT_EQ ((int) p["pas"], c.pas) << c.nom;
+    }
+}
+
+TEST_F (ChefEtProcesseur, ReglerEstUnGesteCompletEtRevientDansLaListe)
+{
+    struct Cas { const char* id; juce::var brut, valeur; float attendu; };
+    const juce::var absent = juce::var::undefined();
+    const Cas cas[] = {
+        { "depth", 150.0, absent, 100.0f },
+        { "depth", -10.0, absent, 0.0f },
+        { "coupeBas", juce::var(), absent, 20.0f },
+        { "mix", 30.0, 0.9, 30.0f },
+        { "mix", absent, 1.5, 100.0f },
+        { "mix", absent, -1.0, 0.0f },
+        { "feedback", 12.4, absent, 12.0f },
+        { "mode", 3, absent, 3.0f },
+    };
+
+    for (const auto& c : cas)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("type", "regler");
+        o->setProperty ("parametre", c.id);
+        if (! c.brut.isUndefined())
+            o->setProperty ("brut", c.brut);
+        if (! c.valeur.isUndefined())
+            o->setProperty ("valeur", c.valeur);
+
+        gestes.remettre();
+        envoyerAuMembre (juce::var (o));
+        ASSERT_TRUE (attendreQue ([this] { return gestes.fins > 0; }, 1000)) << c.id;
+        EXPECT_EQ (gestes.debuts, 1) << c.id;
+        EXPECT_EQ (gestes.changements, 1) << c.id;
+        EXPECT_EQ (gestes.fins, 1) << c.id;
+        EXPECT_NEAR (brut (c.id), c.attendu, 1.0e-4) << c.id;
+    }
+
+    // The member thread reports the last change at its next check.
+    EXPECT_TRUE (attendreQue ([this] { return (double) info()->parametres[pMode]["brut"] == 3.0; }, 1000));
+    EXPECT_EQ (info()->parametres[pMode]["texte"].toString(), "Doubler");
+}
+
+TEST_F (ChefEtProcesseur, ReglerNeToucheRienQuandLeMessageNeVisePasUnParametre)
+{
+    envoyerAuMembre (objet ({ { "type", "regler" }, { "parametre", "inconnu" }, { "brut", 1.0 } }));
+    envoyerAuMembre (objet ({ { "type", "regler" }, { "brut", 1.0 } }));
+    envoyerAuMembre (objet ({ { "type", "Regler" }, { "parametre", "mix" }, { "brut", 1.0 } }));
+    envoyerAuMembre (objet ({ { "type", "regler " }, { "parametre", "mix" }, { "brut", 1.0 } }));
+    // The messages of one link arrive in order: once this one is seen, the others were handled.
+    envoyerAuMembre (objet ({ { "type", "regler" }, { "parametre", "largeur" }, { "brut", 40.0 } }));
+
+    ASSERT_TRUE (attendreQue ([this] { return gestes.fins > 0; }, 1000));
+    EXPECT_EQ (gestes.debuts, 1);
+    EXPECT_EQ (gestes.changements, 1);
+    EXPECT_EQ (brut ("mix"), 50.0f);
+    EXPECT_EQ (brut ("largeur"), 40.0f);
+}
+
+TEST_F (ChefEtProcesseur, LeNomDePisteArriveTelQuel)
+{
+    const auto nom = juce::String::fromUTF8 ("  Fl\xc3\xbbte \xe2\x80\x94 \xc3\xa9t\xc3\xa9 ");
+    juce::AudioProcessor::TrackProperties proprietes;
+    proprietes.name = nom;
+    processeur->updateTrackProperties (proprietes);
+    ASSERT_TRUE (attendreQue ([&] { return info()->piste == nom; }, 1000));
+
+    // An empty name is what the framework gives when the host gives none.
+    processeur->updateTrackProperties ({});
+    essaisReseau::laisserTourner (200);
+    EXPECT_EQ (info()->piste, nom);
+    const std::lock_guard<std::mutex> l (processeur->membre.verrou);
+    EXPECT_EQ (processeur->membre.piste, nom);
+}
+
+TEST_F (ChefEtProcesseur, RevientAvecLeMemeIdQuandLeChefRevient)
+{
+    const auto id = info()->id;
+    chef.reset();
+    ASSERT_TRUE (attendreQue ([this] { return ! processeur->membre.relie.load(); }, 1000));
+
+    chef = std::make_unique<Chef>();
+    ASSERT_TRUE (chef->ecouter (base()));
+    ASSERT_TRUE (attendreQue ([this] { return info() != nullptr && info()->plugin.isNotEmpty(); }, 3000));
+    EXPECT_EQ (info()->id, id);
+    EXPECT_EQ (info()->numero, 1);
+}
+
+TEST_F (ChefEtProcesseur, LesMesuresPortentLesCretesDeLaPeriodeEtSArretentSansSon)
+{
+    auto& mesures = processeur->affichage;
+    reglerValeurPlaine (processeur->arbreParametres, "mode", 3.0f);
+
+    const auto recu = [this] (double entree)
+    {
+        const auto& m = info()->dernierMessage;
+        return m["type"].toString() == "mesures" && std::abs ((double) m["entree"] - entree) < 0.01;
+    };
+
+    mesures.dernierSignalMs = juce::Time::getMillisecondCounterHiRes();
+    mesures.creteEntree = 0.5f;
+    mesures.creteSortie = 2.0f;
+    ASSERT_TRUE (attendreQue ([&] { return recu (-6.0206); }, 1500));
+
+    const auto m = info()->dernierMessage;
+    EXPECT_EQ (cles (m).joinIntoString (","), "type,entree,sortie,mode,correlation,mono,rate,tempo");
+    EXPECT_NEAR ((double) m["sortie"], 6.0206, 0.001);
+    EXPECT_EQ (m["mode"].toString(), "Doubler");
+    EXPECT_EQ ((double) m["correlation"], 1.0);
+    EXPECT_EQ ((double) m["mono"], 0.0);
+    EXPECT_EQ ((double) m["tempo"], 120.0);
+    EXPECT_TRUE (m["rate"].isDouble());
+
+    // The next period took nothing: digital silence within the window.
+    ASSERT_TRUE (attendreQue ([&] { return recu (-150.0); }, 1000));
+    EXPECT_EQ ((double) info()->dernierMessage["sortie"], -150.0);
+
+    // More than 1000 ms since the last sound: nothing more is sent.
+    mesures.dernierSignalMs = juce::Time::getMillisecondCounterHiRes() - 1000.0;
+    essaisReseau::laisserTourner (350);
+    chef->membres.begin()->second.dernierMessage = juce::var();
+    essaisReseau::laisserTourner (700);
+    EXPECT_TRUE (info()->dernierMessage.isVoid());
+}
+
+namespace
+{
+/** The leader alone, with members or raw sockets as its peers. */
+class ChefSeul : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        essaisReseau::pomper();
+        ASSERT_TRUE (chef->ecouter (base() + 2));
+        chef->surChangement = [this] { ++changements; };
+    }
+
+    void TearDown() override
+    {
+        chef.reset();
+        essaisReseau::pomper();
+    }
+
+    static std::unique_ptr<juce::StreamingSocket> brancherBrut()
+    {
+        auto s = std::make_unique<juce::StreamingSocket>();
+        return s->connect ("127.0.0.1", base() + 2, 500) ? std::move (s) : nullptr;
+    }
+
+    static void ecrireTrame (juce::StreamingSocket& s, const juce::var& message, uint32_t magie = ConnexionTrame::magieVant)
+    {
+        const auto charge = varVersMessage (message);
+        juce::MemoryBlock trame;
+        const uint32_t entete[2] = { juce::ByteOrder::swapIfBigEndian (magie),
+                                     juce::ByteOrder::swapIfBigEndian ((uint32_t) charge.getSize()) };
+        trame.append (entete, sizeof (entete));
+        trame.append (charge.getData(), charge.getSize());
+        s.write (trame.getData(), (int) trame.getSize());
+    }
+
+    size_t nombreClients()
+    {
+        const std::lock_guard<std::mutex> l (chef->verrouClients);
+        return chef->clients.size();
+    }
+
+    std::unique_ptr<Chef> chef = std::make_unique<Chef>();
+    int changements = 0;
+};
+} // namespace
+
+TEST_F (ChefSeul, NumeroteDansLOrdreDesPremiersMessages)
+{
+    auto a = brancherBrut();
+    auto b = brancherBrut();
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    ASSERT_TRUE (attendreQue ([this] { return nombreClients() == 2; }, 1000));
+
+    ecrireTrame (*b, objet ({ { "type", "mesures" }, { "entree", -6.0 } }));
+    ASSERT_TRUE (attendreQue ([this] { return chef->membres.size() == 1; }, 1000));
+    ecrireTrame (*a, objet ({ { "type", "bonjour" }, { "id", "a" } }));
+    ASSERT_TRUE (attendreQue ([this] { return chef->membres.size() == 2; }, 1000));
+
+    for (const auto& [client, info] : chef->membres)
+    {
+        if (info.id == "a")
+        {
+            EXPECT_EQ (info.numero, 2);
+            EXPECT_TRUE (info.parametres.isVoid());
+        }
+        else
+        {
+            EXPECT_EQ (info.numero, 1);
+            EXPECT_EQ (info.plugin, "");
+            EXPECT_EQ (info.dernierMessage["type"].toString(), "mesures");
+        }
+    }
+    EXPECT_EQ (changements, 2);
+
+    // Every member is greeted first.
+    juce::MemoryBlock recu (64, true);
+    ASSERT_EQ (a->waitUntilReady (true, 1000), 1);
+    const auto n = a->read (recu.getData(), 64, false);
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (recu.getData()) + 8, n - 8), "{\"type\": \"bienvenue\"}");
+}
+
+TEST_F (ChefSeul, OublieUnMembrePerduPuisLibereSaConnexion)
+{
+    auto a = brancherBrut();
+    ASSERT_TRUE (a != nullptr);
+    ecrireTrame (*a, objet ({ { "type", "bonjour" } }));
+    ASSERT_TRUE (attendreQue ([this] { return chef->membres.size() == 1; }, 1000));
+
+    bool videAuChangement = false;
+    chef->surChangement = [this, &videAuChangement] { videAuChangement = chef->membres.empty(); };
+    a.reset();
+    ASSERT_TRUE (attendreQue ([this] { return nombreClients() == 0; }, 1000));
+    EXPECT_TRUE (videAuChangement);
+}
+
+TEST_F (ChefSeul, ChasseLePairQuiEnvoieUneMagieFausse)
+{
+    auto a = brancherBrut();
+    ASSERT_TRUE (a != nullptr);
+    ecrireTrame (*a, objet ({ { "type", "bonjour" } }), 0x12345678);
+    ASSERT_TRUE (attendreQue ([this] { return nombreClients() == 0; }, 1000));
+    EXPECT_TRUE (chef->membres.empty());
+}
+
+TEST_F (ChefSeul, UneSuppressionEnAttenteNeFaitRienApresLaMortDuChef)
+{
+    auto a = brancherBrut();
+    ASSERT_TRUE (a != nullptr);
+    ASSERT_TRUE (attendreQue ([this] { return nombreClients() == 1; }, 1000));
+
+    Chef::Client* client = nullptr;
+    {
+        const std::lock_guard<std::mutex> l (chef->verrouClients);
+        client = chef->clients.front().get();
+    }
+
+    // The removal is posted, and the leader goes before it runs.
+    chef->clientPerdu (client);
+    chef.reset();
+    essaisReseau::laisserTourner (50);
+    a.reset();
+}

@@ -1,0 +1,285 @@
+#include "OutilsReseau.h"
+
+#include "network/Json.h"
+#include "network/Membre.h"
+#include "network/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+using namespace vantrel::reseau;
+using essaisReseau::PairBrut;
+using essaisReseau::attendreQue;
+using essaisReseau::base;
+using essaisReseau::cles;
+
+namespace
+{
+double maintenant()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+/** A bare member with callbacks that record what reaches them, and a one-entry list
+    whose value the test changes under the same lock the member thread reads it with. */
+class MembreNu : public ::testing::Test
+{
+protected:
+    void SetUp() override { essaisReseau::pomper(); }
+
+    void TearDown() override
+    {
+        membre.reset();
+        essaisReseau::pomper();
+    }
+
+    void brancher (bool avecListe = true)
+    {
+        if (avecListe)
+            membre->lireParametres = [this]
+            {
+                const std::lock_guard<std::mutex> l (verrouListe);
+                return juce::var (juce::Array<juce::var> { objet ({ { "id", "mix" }, { "valeur", valeur } }) });
+            };
+        membre->surRegler = [this] (const juce::String& id, float v) { reglages.push_back ({ id, v }); };
+        membre->surReglerBrut = [this] (const juce::String& id, float v) { reglagesBruts.push_back ({ id, v }); };
+        membre->surAutreMessage = [this] (const juce::var& m) { autres.push_back (m); };
+        membre->startThread (juce::Thread::Priority::low);
+    }
+
+    /** Starts the member, accepts it on pair and reads its greeting. */
+    juce::var relier (PairBrut& pair, bool avecListe = true)
+    {
+        brancher (avecListe);
+        EXPECT_TRUE (pair.accepter (3000));
+        return pair.lireMessage (2000);
+    }
+
+    bool relie() const { return membre->relie.load(); }
+
+    std::unique_ptr<Membre> membre = std::make_unique<Membre> ("Sirvane", "plugin", "1.0.0");
+    std::mutex verrouListe;
+    int valeur = 0;
+    std::vector<std::pair<juce::String, float>> reglages, reglagesBruts;
+    std::vector<juce::var> autres;
+};
+
+const auto regler = [] (double v) { return objet ({ { "type", "regler" }, { "parametre", "mix" }, { "valeur", v } }); };
+} // namespace
+
+TEST_F (MembreNu, SalueLePremierDesSixPortsQuiEcoute)
+{
+    PairBrut un (base() + 1), quatre (base() + 4);
+    const auto salut = relier (un);
+
+    EXPECT_EQ (cles (salut).joinIntoString (","), "type,id,plugin,role,version,piste,logiciel,parametres");
+    EXPECT_EQ (salut["type"].toString(), "bonjour");
+    EXPECT_EQ (salut["plugin"].toString(), "Sirvane");
+    EXPECT_EQ (salut["role"].toString(), "plugin");
+    EXPECT_EQ (salut["version"].toString(), "1.0.0");
+    EXPECT_EQ (salut["id"].toString(), membre->id);
+    EXPECT_TRUE (membre->id.length() == 32 && membre->id.containsOnly ("0123456789abcdef"));
+    EXPECT_EQ (salut["piste"].toString(), "");
+    ASSERT_TRUE (salut["parametres"].isArray());
+    EXPECT_EQ (salut["parametres"].size(), 1);
+
+    EXPECT_TRUE (relie());
+    EXPECT_FALSE (quatre.accepter (100));
+}
+
+TEST_F (MembreNu, RepartDeLaBaseApresLaPerteAvecLeMemeId)
+{
+    PairBrut trois (base() + 3);
+    const auto premier = relier (trois);
+    ASSERT_EQ (premier["type"].toString(), "bonjour");
+
+    PairBrut zero (base());
+    const auto debut = maintenant();
+    trois.fermerLien();
+    trois.fermerEcoute();
+
+    ASSERT_TRUE (zero.accepter (2000));
+    EXPECT_LT (maintenant() - debut, 1500.0);
+    const auto second = zero.lireMessage (2000);
+    EXPECT_EQ (second["type"].toString(), "bonjour");
+    EXPECT_EQ (second["id"].toString(), premier["id"].toString());
+}
+
+TEST_F (MembreNu, NeRenvoieLaListeQueQuandElleChange)
+{
+    PairBrut pair (base());
+    relier (pair);
+
+    EXPECT_TRUE (pair.silencieux (400));
+
+    {
+        const std::lock_guard<std::mutex> l (verrouListe);
+        valeur = 1;
+        valeur = 2;
+        valeur = 3;
+    }
+    const auto message = pair.lireMessage (1000);
+    EXPECT_EQ (cles (message).joinIntoString (","), "type,parametres");
+    EXPECT_EQ ((int) message["parametres"][0]["valeur"], 3);
+    EXPECT_TRUE (pair.silencieux (400));
+}
+
+TEST_F (MembreNu, SansListeLeSalutPorteUnTableauVideEtRienNeSuit)
+{
+    PairBrut pair (base());
+    brancher (false);
+    ASSERT_TRUE (pair.accepter (3000));
+    EXPECT_TRUE (pair.lireTexte (2000).endsWith ("\"parametres\": []}"));
+    EXPECT_TRUE (pair.silencieux (600));
+}
+
+TEST_F (MembreNu, EnvoieLeNomDePisteEnUtf8BrutEtUneSeuleFois)
+{
+    const auto guitare = juce::String::fromUTF8 ("Guitare \xc3\xa9lectrique");
+    membre->definirPiste (guitare);   // unlinked: stored, and carried by the greeting
+
+    PairBrut pair (base());
+    brancher();
+    ASSERT_TRUE (pair.accepter (3000));
+    const auto salut = pair.lireTexte (2000);
+    EXPECT_TRUE (salut.contains (juce::String::fromUTF8 ("\"piste\": \"Guitare \xc3\xa9lectrique\"")));
+
+    membre->definirPiste (guitare);
+    membre->definirPiste (juce::String::fromUTF8 ("Basse \xc3\xa0 cordes"));
+
+    juce::MemoryBlock charge;
+    ASSERT_TRUE (pair.lireTrame (charge, 1000));
+    const std::string attendu = "{\"type\": \"piste\", \"piste\": \"Basse \xc3\xa0 cordes\"}";
+    EXPECT_EQ (std::string (static_cast<const char*> (charge.getData()), charge.getSize()), attendu);
+    EXPECT_TRUE (pair.silencieux (300));
+}
+
+TEST_F (MembreNu, UneMagieFausseRendSourdMaisLEnvoiContinue)
+{
+    PairBrut pair (base());
+    relier (pair);
+
+    pair.envoyerTexte (texteJson (regler (0.5)), 0x54534554);
+    pair.envoyer (regler (0.25));
+    essaisReseau::laisserTourner (300);
+    EXPECT_TRUE (reglages.empty());
+    EXPECT_TRUE (relie());
+
+    membre->envoyer (objet ({ { "type", "mesures" } }));
+    EXPECT_EQ (pair.lireMessage (1000)["type"].toString(), "mesures");
+
+    // The link still ends when the leader goes.
+    pair.fermerLien();
+    EXPECT_TRUE (attendreQue ([this] { return ! relie(); }, 1000));
+}
+
+TEST_F (MembreNu, SauteLesLongueursNullesOuNegativesEtLesTextesQuiNeSontPasDuJson)
+{
+    PairBrut pair (base());
+    relier (pair);
+
+    pair.ecrireEntete (0x56414E54, 0);
+    pair.envoyer (regler (0.25));
+    pair.ecrireEntete (0x56414E54, 0x80000000u);
+    pair.envoyer (regler (0.5));
+    pair.envoyerTexte ("{\"type\": \"regler\", ");
+    pair.envoyer (regler (0.75));
+    pair.envoyer (objet ({ { "type", "bienvenue" } }));
+    pair.envoyer (objet ({ { "type", "Regler" }, { "parametre", "mix" }, { "valeur", 1.0 } }));
+
+    ASSERT_TRUE (attendreQue ([this] { return reglages.size() == 3 && autres.size() == 2; }, 1000));
+    EXPECT_EQ (reglages[0].second, 0.25f);
+    EXPECT_EQ (reglages[1].second, 0.5f);
+    EXPECT_EQ (reglages[2].second, 0.75f);
+    EXPECT_TRUE (autres[0].isVoid());
+    EXPECT_EQ (autres[1]["type"].toString(), "Regler");
+    EXPECT_TRUE (relie());
+}
+
+TEST_F (MembreNu, LitBrutEtValeurCommeLeDitLeMessage)
+{
+    PairBrut pair (base());
+    relier (pair);
+
+    pair.envoyer (objet ({ { "type", "regler" }, { "parametre", "depth" }, { "brut", 150 }, { "valeur", 0.1 } }));
+    pair.envoyer (objet ({ { "type", "regler" }, { "parametre", "depth" }, { "brut", juce::var() } }));
+    pair.envoyer (objet ({ { "type", "regler" }, { "parametre", 7 }, { "brut", "12.5 dB" } }));
+    pair.envoyer (objet ({ { "type", "regler" }, { "parametre", "mix" } }));
+    pair.envoyer (objet ({ { "type", "regler" }, { "valeur", true } }));
+
+    ASSERT_TRUE (attendreQue ([this] { return reglagesBruts.size() == 3 && reglages.size() == 2; }, 1000));
+    EXPECT_EQ (reglagesBruts[0], std::make_pair (juce::String ("depth"), 150.0f));
+    EXPECT_EQ (reglagesBruts[1], std::make_pair (juce::String ("depth"), 0.0f));
+    EXPECT_EQ (reglagesBruts[2], std::make_pair (juce::String ("7"), 12.5f));
+    EXPECT_EQ (reglages[0], std::make_pair (juce::String ("mix"), 0.0f));
+    EXPECT_EQ (reglages[1], std::make_pair (juce::String(), 1.0f));
+}
+
+TEST_F (MembreNu, UneTrameTropLongueCoupeLeLienSansRienAllouer)
+{
+    PairBrut pair (base());
+    relier (pair);
+
+    pair.ecrireEntete (0x56414E54, 0x7fffffffu);
+    EXPECT_TRUE (attendreQue ([this] { return ! relie(); }, 1000));
+
+    // The member comes back on its own.
+    pair.fermerLien();
+    ASSERT_TRUE (pair.accepter (2000));
+    EXPECT_EQ (pair.lireMessage (2000)["type"].toString(), "bonjour");
+}
+
+TEST_F (MembreNu, UneChargeCoupeeEstLivreeAvantLaPerte)
+{
+    PairBrut pair (base());
+    relier (pair);
+
+    const juce::String debut ("{\"type\": \"x\"}");
+    pair.ecrireEntete (0x56414E54, 100);
+    pair.ecrire (debut.toRawUTF8(), debut.getNumBytesAsUTF8());
+    essaisReseau::laisserTourner (50);
+    pair.fermerLien();
+
+    ASSERT_TRUE (attendreQue ([this] { return ! relie(); }, 1000));
+    ASSERT_EQ (autres.size(), 1u);
+    EXPECT_EQ (autres[0]["type"].toString(), "x");
+}
+
+TEST_F (MembreNu, UnChefQuiNeLitPlusNeRetientNiLeFilDeMessagesNiLaDestruction)
+{
+    PairBrut pair (base());
+    relier (pair);
+
+    const juce::var gros (juce::String::repeatedString ("a", 300000));
+    double pire = 0.0;
+    for (int i = 0; i < 40 && relie(); ++i)
+    {
+        const auto t = maintenant();
+        membre->envoyer (objet ({ { "type", "essai" }, { "charge", gros } }));
+        pire = juce::jmax (pire, maintenant() - t);
+        essaisReseau::pomper();
+    }
+    EXPECT_LT (pire, 1000.0);
+    EXPECT_TRUE (attendreQue ([this] { return ! relie(); }, 2000));
+
+    const auto t = maintenant();
+    membre->definirPiste ("Voix");
+    EXPECT_LT (maintenant() - t, 500.0);
+
+    membre.reset();
+    EXPECT_LT (maintenant() - t, 1500.0);
+}
+
+TEST_F (MembreNu, SeDetruitVitePendantQuIlCherche)
+{
+    brancher();
+    essaisReseau::laisserTourner (50);
+    EXPECT_FALSE (relie());
+
+    const auto t = maintenant();
+    membre.reset();
+    EXPECT_LT (maintenant() - t, 1000.0);
+}
