@@ -29,6 +29,9 @@ inline const bool avx512Disponible = detecterAvx512();
     #define SIRVANE_CLONES_AVX2 __attribute__ ((target_clones ("avx2", "default")))
 // What a sample loop calls is inlined into both of its versions.
     #define SIRVANE_EN_LIGNE __attribute__ ((always_inline)) inline
+#elif defined(_MSC_VER)
+    #define SIRVANE_CLONES_AVX2
+    #define SIRVANE_EN_LIGNE __forceinline
 #else
     #define SIRVANE_CLONES_AVX2
     #define SIRVANE_EN_LIGNE inline

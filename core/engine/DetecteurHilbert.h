@@ -77,7 +77,7 @@ namespace hilbert
 {
 #if SIRVANE_HILBERT_SSE2
 // Chains A and B of the detector in lanes `voie` and `voie` + 1.
-inline __m128d sectionsSse2 (PaireHilbert& e, int voie, double x, double x2) noexcept
+SIRVANE_EN_LIGNE __m128d sectionsSse2 (PaireHilbert& e, int voie, double x, double x2) noexcept
 {
     const __m128d seuil = _mm_set1_pd (1.0e-30);
     const __m128d signe = _mm_set1_pd (-0.0);
@@ -101,7 +101,7 @@ inline __m128d sectionsSse2 (PaireHilbert& e, int voie, double x, double x2) noe
 #endif
 
 // The same with scalars, for processors without SSE2.
-inline void sectionsScalaire (PaireHilbert& e, int voie, double x, double x2, double& a, double& b) noexcept
+SIRVANE_EN_LIGNE void sectionsScalaire (PaireHilbert& e, int voie, double x, double x2, double& a, double& b) noexcept
 {
     double u[2] = { x, x };
     double entreeAvant[2] = { x2, x2 };
@@ -122,7 +122,7 @@ inline void sectionsScalaire (PaireHilbert& e, int voie, double x, double x2, do
     b = u[1];
 }
 
-inline double terminer (PaireHilbert& e, int canal, double x, double a, double b) noexcept
+SIRVANE_EN_LIGNE double terminer (PaireHilbert& e, int canal, double x, double a, double b) noexcept
 {
     e.entree[1][canal] = e.entree[0][canal];
     e.entree[0][canal] = x;
@@ -163,7 +163,7 @@ __attribute__ ((target ("avx2"))) inline void pairesAvx2 (PaireHilbert& e, doubl
 } // namespace hilbert
 
 /** Power of the left detector alone (mono blocks); the right one is left as it is. */
-[[nodiscard]] inline double hilbertGauche (PaireHilbert& e, double x) noexcept
+[[nodiscard]] SIRVANE_EN_LIGNE double hilbertGauche (PaireHilbert& e, double x) noexcept
 {
     double a, b;
 #if SIRVANE_HILBERT_SSE2
@@ -177,7 +177,7 @@ __attribute__ ((target ("avx2"))) inline void pairesAvx2 (PaireHilbert& e, doubl
 }
 
 /** Powers of both detectors for a left and a right input. */
-inline void hilbertPaire (PaireHilbert& e, double xG, double xD, double& pG, double& pD) noexcept
+SIRVANE_EN_LIGNE void hilbertPaire (PaireHilbert& e, double xG, double xD, double& pG, double& pD) noexcept
 {
     double aG, bG, aD, bD;
 #if SIRVANE_AVX2

@@ -467,83 +467,151 @@ SIRVANE_EN_LIGNE double MoteurModulation::melanger (int mode, double sec, double
     return y;
 }
 
+SIRVANE_EN_LIGNE void MoteurModulation::calculerLfo (int mode, double* valeurs) noexcept
+{
+    if (mode == 0 || mode == 3)
+        calculerRetardsVoix (mode == 3, valeurs);
+    else if (mode == 1)
+        retardsFlanger (valeurs);
+    else
+        coefficientsPhaser (valeurs);
+}
+
+template <int modeSeul, bool precalcule>
+SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float* droite, int i, const double* lfo) noexcept
+{
+    const double xG = gauche[i], xD = droite[i];
+    const double eG = estFini (xG) ? xG : 0.0;
+    const double eD = estFini (xD) ? xD : 0.0;
+
+    // The Flanger's and the Phaser's dry envelopes follow the input whether the modes run
+    // or not; once per sample, before the guards read them.
+    gardeNiveauSource (eG, eD, 2);
+
+    // With modeSeul >= 0 only that mode runs and no setting moves: the same steps without
+    // looking the modes up for every sample.
+    const int actifs = modeSeul >= 0 ? 1
+                                     : (int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2]
+                                           + (int) modesActifs[3];
+    double sG = 0.0, sD = 0.0;
+    for (int j = 0; j < 4; ++j)
+    {
+        if (modeSeul >= 0 ? j != modeSeul : ! modesActifs[j])
+        {
+            if (j == 1)
+            {
+                lignesFlanger[0][(size_t) positionEcriture] = (float) eG;
+                lignesFlanger[1][(size_t) positionEcriture] = (float) eD;
+            }
+            continue;
+        }
+
+        // What the LFO gives this mode (delays or all-pass coefficients) depends only on the
+        // phase, the drifts and the settings, so it may have been computed ahead.
+        double valeurs[4] {};
+        if (! precalcule)
+            calculerLfo (j, valeurs);
+        const double* v = precalcule ? lfo : valeurs;
+
+        double wG = 0.0, wD = 0.0;
+        if (j == 0)
+            voixStereo (false, v, wG, wD);
+        else if (j == 1)
+        {
+            flangerStereo (eG, eD, v, wG, wD);
+            gardeNiveauEffet (1, wG, wD, 2);
+        }
+        else if (j == 2)
+        {
+            phaserStereo (eG, eD, v, wG, wD);
+            gardeNiveauEffet (2, wG, wD, 2);
+        }
+        else
+        {
+            voixStereo (true, v, wG, wD);
+            if (! precalcule)
+                for (int voix = 0; voix < 4; ++voix)
+                    avancerDerive (voix);
+        }
+
+        const double yG = melanger (j, xG, wG);
+        const double yD = melanger (j, xD, wD);
+        if (actifs <= 1)
+        {
+            sG = yG;
+            sD = yD;
+        }
+        else
+        {
+            sG += poidsMode[j] * yG;
+            sD += poidsMode[j] * yD;
+        }
+    }
+
+    ligneStereo[(size_t) (2 * positionEcriture)] = (float) eG;
+    ligneStereo[(size_t) (2 * positionEcriture + 1)] = (float) eD;
+    positionEcriture = (positionEcriture + 1) & masqueLigne;
+
+    if (! precalcule)
+        avancerPhase();
+
+    if (courantes.gainSortie != 1.0)
+    {
+        sG *= courantes.gainSortie;
+        sD *= courantes.gainSortie;
+    }
+    gauche[i] = (float) sG;
+    droite[i] = (float) sD;
+}
+
+template <int mode>
+SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoStable (float* gauche, float* droite, int i, int n) noexcept
+{
+    // Settled, one mode: the LFO's values for a slice of samples first, then the audio. The
+    // LFO chain (sine, arcsine, powers, divisions) no longer waits on the audio of each
+    // sample, and the same operations on the same values give the same results.
+    while (i < n)
+    {
+        const int m = std::min (n - i, tailleTranche);
+        for (int k = 0; k < m; ++k)
+        {
+            calculerLfo (mode, tranche[k]);
+            if (mode == 3)
+                for (int voix = 0; voix < 4; ++voix)
+                    avancerDerive (voix);
+            avancerPhase();
+        }
+        for (int k = 0; k < m; ++k)
+            echantillonStereo<mode, true> (gauche, droite, i + k, tranche[k]);
+        i += m;
+    }
+}
+
 SIRVANE_CLONES_AVX2 void MoteurModulation::traiterStereo (float* gauche, float* droite, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i < n; ++i)
     {
         if (lissageEnCours && lisserParametres())
             lissageEnCours = false;
 
-        const double xG = gauche[i], xD = droite[i];
-        const double eG = estFini (xG) ? xG : 0.0;
-        const double eD = estFini (xD) ? xD : 0.0;
-
-        // The Flanger's and the Phaser's dry envelopes follow the input whether the modes
-        // run or not; once per sample, before the guards read them.
-        gardeNiveauSource (eG, eD, 2);
-
-        const int actifs = (int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2] + (int) modesActifs[3];
-        double sG = 0.0, sD = 0.0;
-        for (int j = 0; j < 4; ++j)
-        {
-            if (! modesActifs[j])
-            {
-                if (j == 1)
-                {
-                    lignesFlanger[0][(size_t) positionEcriture] = (float) eG;
-                    lignesFlanger[1][(size_t) positionEcriture] = (float) eD;
-                }
-                continue;
-            }
-
-            double wG = 0.0, wD = 0.0;
-            if (j == 0)
-                voixStereo (false, wG, wD);
-            else if (j == 1)
-            {
-                flangerStereo (eG, eD, wG, wD);
-                gardeNiveauEffet (1, wG, wD, 2);
-            }
-            else if (j == 2)
-            {
-                phaserStereo (eG, eD, wG, wD);
-                gardeNiveauEffet (2, wG, wD, 2);
-            }
-            else
-            {
-                voixStereo (true, wG, wD);
-                for (int v = 0; v < 4; ++v)
-                    avancerDerive (v);
-            }
-
-            const double yG = melanger (j, xG, wG);
-            const double yD = melanger (j, xD, wD);
-            if (actifs <= 1)
-            {
-                sG = yG;
-                sD = yD;
-            }
-            else
-            {
-                sG += poidsMode[j] * yG;
-                sD += poidsMode[j] * yD;
-            }
-        }
-
-        ligneStereo[(size_t) (2 * positionEcriture)] = (float) eG;
-        ligneStereo[(size_t) (2 * positionEcriture + 1)] = (float) eD;
-        positionEcriture = (positionEcriture + 1) & masqueLigne;
-
-        avancerPhase();
-
-        if (courantes.gainSortie != 1.0)
-        {
-            sG *= courantes.gainSortie;
-            sD *= courantes.gainSortie;
-        }
-        gauche[i] = (float) sG;
-        droite[i] = (float) sD;
+        // Settled with one mode: nothing can change before the next block, so the rest of
+        // this one takes that mode's own loop.
+        if (! lissageEnCours && (int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2] + (int) modesActifs[3] == 1)
+            break;
+        echantillonStereo<-1, false> (gauche, droite, i, nullptr);
     }
+
+    if (i >= n)
+        return;
+    if (modesActifs[0])
+        traiterStereoStable<0> (gauche, droite, i, n);
+    else if (modesActifs[1])
+        traiterStereoStable<1> (gauche, droite, i, n);
+    else if (modesActifs[2])
+        traiterStereoStable<2> (gauche, droite, i, n);
+    else
+        traiterStereoStable<3> (gauche, droite, i, n);
 }
 
 SIRVANE_CLONES_AVX2 void MoteurModulation::traiterMono (float* gauche, int n) noexcept
@@ -655,21 +723,19 @@ SIRVANE_EN_LIGNE void MoteurModulation::calculerRetardsVoix (bool doubler, doubl
 
         // A NaN delay (never expected) reads at the floor rather than at an undefined index.
         retards[v] = ! (r >= 17.0) ? 17.0 : (r > maximum ? maximum : r);
+        valeurVoix[v] = retards[v];
     }
 }
 
-SIRVANE_EN_LIGNE void MoteurModulation::voixStereo (bool doubler, double& sortieGauche, double& sortieDroite) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::voixStereo (bool doubler, const double* retards, double& sortieGauche,
+                                                    double& sortieDroite) noexcept
 {
-    double retards[4] {};
-    calculerRetardsVoix (doubler, retards);
-
     double sommeG = 0.0, sommeD = 0.0;
     for (int v = 0; v < 4; ++v)
     {
         if (! (courantes.voixActive[v] > 0.0))
             continue;
 
-        valeurVoix[v] = retards[v];
         double lG, lD;
         lireRetardStereo (retards[v], lG, lD);
         const double s = lG * poidsEntreeGauche[v] + lD * poidsEntreeDroite[v];
@@ -694,7 +760,6 @@ SIRVANE_EN_LIGNE void MoteurModulation::voixMono (bool doubler, double& sortieGa
         if (! (courantes.voixActive[v] > 0.0))
             continue;
 
-        valeurVoix[v] = retards[v];
         double lG, lD;
         lireRetardStereo (retards[v], lG, lD);
         somme += gainVoixGauche[v] * lG * courantes.voixActive[v];
@@ -771,35 +836,35 @@ SIRVANE_EN_LIGNE double MoteurModulation::etageFlanger (int canal, double entree
     return y;
 }
 
-SIRVANE_EN_LIGNE void MoteurModulation::flangerStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
-                                      double& sortieDroite) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::retardsFlanger (double* retards) const noexcept
 {
-    double retardGauche, retardDroite;
 #if SIRVANE_MOTEUR_SSE2
     // Both channels' delays side by side, as retardFlangerEchantillons computes each.
-    {
-        const __m128d phases = _mm_set_pd (phaseLfo + courantes.largeur * 0.5, phaseLfo);
-        __m128d sinus, cosinus;
-        sinCosTourPaire (phases, sinus, cosinus);
-        const __m128d x = _mm_add_pd (
-            _mm_mul_pd (asinPaire (_mm_mul_pd (_mm_set1_pd (0.97), sinus)), _mm_set1_pd (echelleTriangle)),
-            _mm_set1_pd (0.5));
-        const double p = std::clamp (courantes.profondeur, 0.0, 1.0);
-        const __m128d v = _mm_min_pd (_mm_max_pd (x, _mm_setzero_pd()), _mm_set1_pd (1.0));
-        const __m128d puissance = exp2Paire (_mm_mul_pd (_mm_set1_pd (4.5 * p), _mm_sub_pd (v, _mm_set1_pd (0.5))));
-        __m128d retard = _mm_div_pd (
-            _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (1.9027), puissance), _mm_set1_pd (frequenceEchantillonnage)),
-            _mm_set1_pd (1000.0));
-        retard = _mm_min_pd (_mm_max_pd (retard, _mm_set1_pd (17.0)), _mm_set1_pd (masqueLigne - 64));
-        retardGauche = _mm_cvtsd_f64 (retard);
-        retardDroite = _mm_cvtsd_f64 (_mm_unpackhi_pd (retard, retard));
-    }
+    const __m128d phases = _mm_set_pd (phaseLfo + courantes.largeur * 0.5, phaseLfo);
+    __m128d sinus, cosinus;
+    sinCosTourPaire (phases, sinus, cosinus);
+    const __m128d x = _mm_add_pd (
+        _mm_mul_pd (asinPaire (_mm_mul_pd (_mm_set1_pd (0.97), sinus)), _mm_set1_pd (echelleTriangle)),
+        _mm_set1_pd (0.5));
+    const double p = std::clamp (courantes.profondeur, 0.0, 1.0);
+    const __m128d v = _mm_min_pd (_mm_max_pd (x, _mm_setzero_pd()), _mm_set1_pd (1.0));
+    const __m128d puissance = exp2Paire (_mm_mul_pd (_mm_set1_pd (4.5 * p), _mm_sub_pd (v, _mm_set1_pd (0.5))));
+    __m128d retard = _mm_div_pd (
+        _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (1.9027), puissance), _mm_set1_pd (frequenceEchantillonnage)),
+        _mm_set1_pd (1000.0));
+    retard = _mm_min_pd (_mm_max_pd (retard, _mm_set1_pd (17.0)), _mm_set1_pd (masqueLigne - 64));
+    _mm_storeu_pd (retards, retard);
 #else
-    retardGauche = retardFlangerEchantillons (phaseLfo);
-    retardDroite = retardFlangerEchantillons (phaseLfo + courantes.largeur * 0.5);
+    retards[0] = retardFlangerEchantillons (phaseLfo);
+    retards[1] = retardFlangerEchantillons (phaseLfo + courantes.largeur * 0.5);
 #endif
-    sortieGauche = etageFlanger (0, entreeGauche, retardGauche);
-    sortieDroite = etageFlanger (1, entreeDroite, retardDroite);
+}
+
+SIRVANE_EN_LIGNE void MoteurModulation::flangerStereo (double entreeGauche, double entreeDroite, const double* retards,
+                                                       double& sortieGauche, double& sortieDroite) noexcept
+{
+    sortieGauche = etageFlanger (0, entreeGauche, retards[0]);
+    sortieDroite = etageFlanger (1, entreeDroite, retards[1]);
 }
 
 SIRVANE_EN_LIGNE double MoteurModulation::coefficientPhaser (int canal, double phase) noexcept
@@ -852,18 +917,21 @@ SIRVANE_EN_LIGNE double MoteurModulation::sortiePhaser (int canal, double y) noe
     return y;
 }
 
-SIRVANE_EN_LIGNE void MoteurModulation::phaserStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
-                                     double& sortieDroite) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::coefficientsPhaser (double* coefficients) noexcept
 {
 #if SIRVANE_MOTEUR_SSE2
     // Both channels' coefficients side by side, as coefficientPhaser computes each.
-    const __m128d coefficients = coefficientsPhaserPaire (phaseLfo, phaseLfo + courantes.largeur * 0.5);
-    const double aG = _mm_cvtsd_f64 (coefficients);
-    const double aD = _mm_cvtsd_f64 (_mm_unpackhi_pd (coefficients, coefficients));
+    _mm_storeu_pd (coefficients, coefficientsPhaserPaire (phaseLfo, phaseLfo + courantes.largeur * 0.5));
 #else
-    const double aG = coefficientPhaser (0, phaseLfo);
-    const double aD = coefficientPhaser (1, phaseLfo + courantes.largeur * 0.5);
+    coefficients[0] = coefficientPhaser (0, phaseLfo);
+    coefficients[1] = coefficientPhaser (1, phaseLfo + courantes.largeur * 0.5);
 #endif
+}
+
+SIRVANE_EN_LIGNE void MoteurModulation::phaserStereo (double entreeGauche, double entreeDroite, const double* coefficients,
+                                                      double& sortieGauche, double& sortieDroite) noexcept
+{
+    const double aG = coefficients[0], aD = coefficients[1];
     const double fb = courantes.rampeMode[2] * courantes.reinjection;
     const double uG = fb * retourPhaser[0] + entreeGauche;
     const double uD = fb * retourPhaser[1] + entreeDroite;

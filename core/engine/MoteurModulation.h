@@ -79,20 +79,27 @@ private:
     void avancerPhase() noexcept;
 
     void traiterStereo (float* gauche, float* droite, int n) noexcept;
+    template <int modeSeul, bool precalcule>
+    void echantillonStereo (float* gauche, float* droite, int i, const double* lfo) noexcept;
+    template <int mode>
+    void traiterStereoStable (float* gauche, float* droite, int i, int n) noexcept;
+    void calculerLfo (int mode, double* valeurs) noexcept;
     void traiterMono (float* gauche, int n) noexcept;
-    void voixStereo (bool doubler, double& sortieGauche, double& sortieDroite) noexcept;
+    void voixStereo (bool doubler, const double* retards, double& sortieGauche, double& sortieDroite) noexcept;
     void voixMono (bool doubler, double& sortieGauche, double& sortieDroite) noexcept;
     void calculerRetardsVoix (bool doubler, double* retards) noexcept;
     double retardFlangerEchantillons (double phase) const noexcept;
     double etageFlanger (int canal, double entree, double retard) noexcept;
-    void flangerStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
+    void retardsFlanger (double* retards) const noexcept;
+    void flangerStereo (double entreeGauche, double entreeDroite, const double* retards, double& sortieGauche,
                         double& sortieDroite) noexcept;
     double coefficientPhaser (int canal, double phase) noexcept;
 #if defined(__SSE2__) || defined(_M_X64)
     __m128d coefficientsPhaserPaire (double phaseGauche, double phaseDroite) noexcept;
 #endif
     double sortiePhaser (int canal, double y) noexcept;
-    void phaserStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
+    void coefficientsPhaser (double* coefficients) noexcept;
+    void phaserStereo (double entreeGauche, double entreeDroite, const double* coefficients, double& sortieGauche,
                        double& sortieDroite) noexcept;
     void phaserMono (double entree, double& sortieGauche, double& sortieDroite) noexcept;
     void gardeNiveauSource (double entreeGauche, double entreeDroite, int nombreCanaux) noexcept;
@@ -170,6 +177,10 @@ private:
     double profondeurBalayage = -1.0, retardBalayage = -1.0, frequenceBalayage = -1.0;   // their inputs
     double sinusDecalage[4] {}, cosinusDecalage[4] {};
     double echelleTriangle;   // 1 / (2 asin 0.97), the rounded triangle's scale
+
+    // The LFO's values (delays or all-pass coefficients) of a slice of settled samples.
+    static constexpr int tailleTranche = 32;
+    double tranche[tailleTranche][4] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoteurModulation)
 };
