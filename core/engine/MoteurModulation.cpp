@@ -587,7 +587,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoStable (float* gauche, floa
     }
 }
 
-SIRVANE_CLONES_AVX2 void MoteurModulation::traiterStereo (float* gauche, float* droite, int n) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoCorps (float* gauche, float* droite, int n) noexcept
 {
     int i = 0;
     for (; i < n; ++i)
@@ -614,7 +614,7 @@ SIRVANE_CLONES_AVX2 void MoteurModulation::traiterStereo (float* gauche, float* 
         traiterStereoStable<3> (gauche, droite, i, n);
 }
 
-SIRVANE_CLONES_AVX2 void MoteurModulation::traiterMono (float* gauche, int n) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::traiterMonoCorps (float* gauche, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -675,6 +675,43 @@ SIRVANE_CLONES_AVX2 void MoteurModulation::traiterMono (float* gauche, int n) no
             s *= courantes.gainSortie;
         gauche[i] = (float) s;
     }
+}
+
+// The two versions of each loop: the same source, compiled for the baseline and for AVX2.
+#if SIRVANE_AVX2
+SIRVANE_CIBLE_AVX2 void MoteurModulation::traiterStereoAvx2 (float* gauche, float* droite, int n) noexcept
+{
+    traiterStereoCorps (gauche, droite, n);
+}
+
+SIRVANE_CIBLE_AVX2 void MoteurModulation::traiterMonoAvx2 (float* gauche, int n) noexcept
+{
+    traiterMonoCorps (gauche, n);
+}
+#endif
+
+void MoteurModulation::traiterStereo (float* gauche, float* droite, int n) noexcept
+{
+#if SIRVANE_AVX2
+    if (avx2Disponible)
+    {
+        traiterStereoAvx2 (gauche, droite, n);
+        return;
+    }
+#endif
+    traiterStereoCorps (gauche, droite, n);
+}
+
+void MoteurModulation::traiterMono (float* gauche, int n) noexcept
+{
+#if SIRVANE_AVX2
+    if (avx2Disponible)
+    {
+        traiterMonoAvx2 (gauche, n);
+        return;
+    }
+#endif
+    traiterMonoCorps (gauche, n);
 }
 
 //==============================================================================

@@ -79,12 +79,16 @@ private:
     void avancerPhase() noexcept;
 
     void traiterStereo (float* gauche, float* droite, int n) noexcept;
+    void traiterStereoCorps (float* gauche, float* droite, int n) noexcept;
+    void traiterStereoAvx2 (float* gauche, float* droite, int n) noexcept;
     template <int modeSeul, bool precalcule>
     void echantillonStereo (float* gauche, float* droite, int i, const double* lfo) noexcept;
     template <int mode>
     void traiterStereoStable (float* gauche, float* droite, int i, int n) noexcept;
     void calculerLfo (int mode, double* valeurs) noexcept;
     void traiterMono (float* gauche, int n) noexcept;
+    void traiterMonoCorps (float* gauche, int n) noexcept;
+    void traiterMonoAvx2 (float* gauche, int n) noexcept;
     void voixStereo (bool doubler, const double* retards, double& sortieGauche, double& sortieDroite) noexcept;
     void voixMono (bool doubler, double& sortieGauche, double& sortieDroite) noexcept;
     void calculerRetardsVoix (bool doubler, double* retards) noexcept;
