@@ -66,7 +66,7 @@ void compter (benchmark::State& etat)
         tailleBloc, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void traiterBloc512 (benchmark::State& etat, int mode, int voix)
+void traiterBloc512 (benchmark::State& etat, int mode, int voix, bool automatise = false)
 {
     MoteurModulation moteur;
     moteur.preparer (frequence);
@@ -85,8 +85,17 @@ void traiterBloc512 (benchmark::State& etat, int mode, int voix)
         moteur.traiterBloc (tampon.bloc.getArrayOfWritePointers(), 2, tailleBloc, s, nullptr);
     }
 
+    bool bascule = false;
     for (auto _ : etat)
     {
+        if (automatise)
+        {
+            // A mix and a depth that move every block keep the smoothing busy throughout:
+            // the cost of a host automating the engine.
+            bascule = ! bascule;
+            s.mix = bascule ? 40.0f : 60.0f;
+            s.depth = bascule ? 55.0f : 65.0f;
+        }
         tampon.charger();
         moteur.traiterBloc (tampon.bloc.getArrayOfWritePointers(), 2, tailleBloc, s, nullptr);
         benchmark::DoNotOptimize (tampon.bloc.getReadPointer (0)[tailleBloc - 1]);
@@ -140,3 +149,5 @@ BENCHMARK_CAPTURE (traiterBloc512, Chorus4, 0, 4);
 BENCHMARK_CAPTURE (traiterBloc512, Flanger, 1, 2);
 BENCHMARK_CAPTURE (traiterBloc512, Phaser, 2, 2);
 BENCHMARK_CAPTURE (traiterBloc512, Doubler4, 3, 4);
+BENCHMARK_CAPTURE (traiterBloc512, Chorus4Automatise, 0, 4, true);
+BENCHMARK_CAPTURE (traiterBloc512, FlangerAutomatise, 1, 2, true);

@@ -25,16 +25,17 @@ inline bool detecterAvx512() noexcept
 inline const bool avx512Disponible = detecterAvx512();
 
 // The sample loops are compiled twice, for the baseline and for AVX2 (wider and three-operand
-// instructions, never fused multiply-adds), and the loader picks one. A Windows module has no
-// loader-resolved functions (ifunc): there the baseline only, the explicit AVX2 reads still
-// chosen at run time.
-    #if defined(_WIN32)
-    #define SIRVANE_CLONES_AVX2
-    #else
-    #define SIRVANE_CLONES_AVX2 __attribute__ ((target_clones ("avx2", "default")))
-    #endif
+// instructions, never fused multiply-adds), and chosen at run time by avx2Disponible; no
+// loader-resolved functions (ifunc), which a Windows module does not have.
+    #define SIRVANE_CIBLE_AVX2 __attribute__ ((target ("avx2")))
+// What a sample loop calls is inlined into both of its versions.
+    #define SIRVANE_EN_LIGNE __attribute__ ((always_inline)) inline
 #else
-    #define SIRVANE_CLONES_AVX2
+    #if defined(_MSC_VER)
+        #define SIRVANE_EN_LIGNE __forceinline
+    #else
+        #define SIRVANE_EN_LIGNE inline
+    #endif
 inline constexpr bool avx2Disponible = false;
 inline constexpr bool avx512Disponible = false;
 #endif

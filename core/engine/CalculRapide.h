@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/engine/Avx2.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -45,17 +47,17 @@ struct Tables
 inline const Tables tables;
 
 // The Taylor series of the remainder d (|d| < 2 pi / 1024) and of 2^(r / ln 2) (|r| < ln 2 / 128).
-inline double cosinusReste (double d2) noexcept
+SIRVANE_EN_LIGNE double cosinusReste (double d2) noexcept
 {
     return 1.0 - d2 * (0.5 - d2 * (1.0 / 24.0 - d2 * (1.0 / 720.0)));
 }
 
-inline double sinusReste (double d, double d2) noexcept
+SIRVANE_EN_LIGNE double sinusReste (double d, double d2) noexcept
 {
     return d * (1.0 - d2 * (1.0 / 6.0 - d2 * (1.0 / 120.0 - d2 * (1.0 / 5040.0))));
 }
 
-inline double expReste (double r) noexcept
+SIRVANE_EN_LIGNE double expReste (double r) noexcept
 {
     return 1.0 + r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0 + r * (1.0 / 720.0))))));
 }
@@ -69,17 +71,17 @@ inline constexpr double pS0 = 1.66666666666666657415e-01, pS1 = -3.2556581862240
                         qS3 = -6.88283971605453293030e-01, qS4 = 7.70381505559019352791e-02;
 inline constexpr double pio2Lo = 6.12323399573676603587e-17, pio4Hi = 7.85398163397448278999e-01;
 
-inline double numerateurAsin (double t) noexcept
+SIRVANE_EN_LIGNE double numerateurAsin (double t) noexcept
 {
     return t * (pS0 + t * (pS1 + t * (pS2 + t * (pS3 + t * (pS4 + t * pS5)))));
 }
 
-inline double denominateurAsin (double t) noexcept
+SIRVANE_EN_LIGNE double denominateurAsin (double t) noexcept
 {
     return 1.0 + t * (qS1 + t * (qS2 + t * (qS3 + t * qS4)));
 }
 
-inline double tete (double s) noexcept   // s with the low 32 bits of its mantissa cleared
+SIRVANE_EN_LIGNE double tete (double s) noexcept   // s with the low 32 bits of its mantissa cleared
 {
     uint64_t bits;
     std::memcpy (&bits, &s, sizeof bits);
@@ -92,7 +94,7 @@ inline double tete (double s) noexcept   // s with the low 32 bits of its mantis
 
 /** floor (x), exact, in a few instructions where the processor has no rounding instruction
     (the x86-64 baseline); beyond 2^52, where every double is whole, and for NaN, x itself. */
-[[nodiscard]] inline double plancher (double x) noexcept
+[[nodiscard]] SIRVANE_EN_LIGNE double plancher (double x) noexcept
 {
     if (! (std::abs (x) < 4503599627370496.0))
         return x;
@@ -102,7 +104,7 @@ inline double tete (double s) noexcept   // s with the low 32 bits of its mantis
 
 /** sin and cos of 2 pi x (x in cycles): the table entry below x rotated by the remainder,
     whose sine and cosine come from their Taylor series. */
-inline void sinCosTour (double tours, double& sinus, double& cosinus) noexcept
+SIRVANE_EN_LIGNE void sinCosTour (double tours, double& sinus, double& cosinus) noexcept
 {
     using namespace calculRapide;
     const double x = (tours - plancher (tours)) * tailleTableTrig;
@@ -117,14 +119,14 @@ inline void sinCosTour (double tours, double& sinus, double& cosinus) noexcept
     cosinus = tables.cosinus[i] * cd - tables.sinus[i] * sd;
 }
 
-[[nodiscard]] inline double sinTour (double tours) noexcept
+[[nodiscard]] SIRVANE_EN_LIGNE double sinTour (double tours) noexcept
 {
     double s, c;
     sinCosTour (tours, s, c);
     return s;
 }
 
-[[nodiscard]] inline double cosTour (double tours) noexcept
+[[nodiscard]] SIRVANE_EN_LIGNE double cosTour (double tours) noexcept
 {
     double s, c;
     sinCosTour (tours, s, c);
@@ -133,7 +135,7 @@ inline void sinCosTour (double tours, double& sinus, double& cosinus) noexcept
 
 /** asin x for |x| < 0.975 (the flanger's bound is 0.97): fdlibm's rational form below 0.5
     and its half-angle form above; below one ulp of error. Other arguments go to std::asin. */
-[[nodiscard]] inline double asinRapide (double x) noexcept
+[[nodiscard]] SIRVANE_EN_LIGNE double asinRapide (double x) noexcept
 {
     using namespace calculRapide;
     const double a = std::abs (x);
@@ -159,7 +161,7 @@ inline void sinCosTour (double tours, double& sinus, double& cosinus) noexcept
 /** 2^x: the table entry 2^(k / 64) for the nearest k, times the Taylor series of the
     remainder, times a power of two; within about 2 ulp. Beyond +-1000 and for NaN it defers
     to std::exp2. */
-[[nodiscard]] inline double exp2Rapide (double x) noexcept
+[[nodiscard]] SIRVANE_EN_LIGNE double exp2Rapide (double x) noexcept
 {
     using namespace calculRapide;
     if (! (std::abs (x) < 1000.0))
@@ -182,20 +184,20 @@ inline void sinCosTour (double tours, double& sinus, double& cosinus) noexcept
 #if SIRVANE_CALCUL_SSE2
 namespace calculRapide
 {
-inline __m128d plancherPaire (__m128d x) noexcept   // |x| < 2^31
+SIRVANE_EN_LIGNE __m128d plancherPaire (__m128d x) noexcept   // |x| < 2^31
 {
     const __m128d t = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (x));
     return _mm_sub_pd (t, _mm_and_pd (_mm_cmpgt_pd (t, x), _mm_set1_pd (1.0)));
 }
 
-inline __m128d charger (const double* table, int i0, int i1) noexcept
+SIRVANE_EN_LIGNE __m128d charger (const double* table, int i0, int i1) noexcept
 {
     return _mm_loadh_pd (_mm_load_sd (table + i0), table + i1);
 }
 } // namespace calculRapide
 
 /** sinCosTour of two phases (|phase| < 2^31 cycles). */
-inline void sinCosTourPaire (__m128d tours, __m128d& sinus, __m128d& cosinus) noexcept
+SIRVANE_EN_LIGNE void sinCosTourPaire (__m128d tours, __m128d& sinus, __m128d& cosinus) noexcept
 {
     using namespace calculRapide;
     const __m128d x = _mm_mul_pd (_mm_sub_pd (tours, plancherPaire (tours)), _mm_set1_pd (tailleTableTrig));
@@ -220,7 +222,7 @@ inline void sinCosTourPaire (__m128d tours, __m128d& sinus, __m128d& cosinus) no
 }
 
 /** asinRapide of two values, both below 0.975 in magnitude (not checked). */
-inline __m128d asinPaire (__m128d x) noexcept
+SIRVANE_EN_LIGNE __m128d asinPaire (__m128d x) noexcept
 {
     using namespace calculRapide;
     const __m128d signe = _mm_set1_pd (-0.0);
@@ -258,7 +260,7 @@ inline __m128d asinPaire (__m128d x) noexcept
 }
 
 /** exp2Rapide of two values, both below 1000 in magnitude (not checked). */
-inline __m128d exp2Paire (__m128d x) noexcept
+SIRVANE_EN_LIGNE __m128d exp2Paire (__m128d x) noexcept
 {
     using namespace calculRapide;
     const __m128d decalage = _mm_set1_pd (6755399441055744.0);

@@ -21,13 +21,13 @@ inline constexpr double coefficientsB[4] = { 0.16175849836770106, 0.733028932341
                                              0.9905991566845292 };
 } // namespace hilbert
 
-/** One detector as written: per chain (A first) four sections of { x[n-1], x[n-2], y[n-1],
-    y[n-2] }, then chain B's previous output. */
+/** One detector: per chain (A first) four sections of { x[n-1], x[n-2], y[n-1], y[n-2] },
+    then chain A's previous output. */
 struct EtatHilbert
 {
     double chaineA[16] {};
     double chaineB[16] {};
-    double precedentB = 0.0;
+    double precedentA = 0.0;
 };
 
 namespace hilbert
@@ -49,14 +49,16 @@ namespace hilbert
 }
 } // namespace hilbert
 
-/** Instantaneous power of the analytic signal of x: chain B's previous output squared plus
-    chain A's current output squared (chain B lags by one sample to line the pair up). */
+/** Instantaneous power of the analytic signal of x: chain A's previous output squared plus
+    chain B's current output squared. It is chain A that must lag by one sample for the pair
+    to stay in quadrature: lagging chain B instead leaves a ripple at twice the input
+    frequency (a 5 kHz sine would read between 0.04 and 2 times its power). */
 [[nodiscard]] inline double hilbertPuissance (EtatHilbert& etat, double x) noexcept
 {
     const double a = hilbert::filtrerChaine (etat.chaineA, hilbert::coefficientsA, x);
     const double b = hilbert::filtrerChaine (etat.chaineB, hilbert::coefficientsB, x);
-    const double p = etat.precedentB * etat.precedentB + a * a;
-    etat.precedentB = b;
+    const double p = etat.precedentA * etat.precedentA + b * b;
+    etat.precedentA = a;
     return p;
 }
 
@@ -68,14 +70,14 @@ struct PaireHilbert
 {
     double entree[2][2] {};        // { x[n-1], x[n-2] } x { left, right }
     double sorties[4][2][4] {};    // section, { y[n-1], y[n-2] }, { left A, left B, right A, right B }
-    double precedentB[2] {};       // left, right
+    double precedentA[2] {};       // chain A's previous output, left and right
 };
 
 namespace hilbert
 {
 #if SIRVANE_HILBERT_SSE2
 // Chains A and B of the detector in lanes `voie` and `voie` + 1.
-inline __m128d sectionsSse2 (PaireHilbert& e, int voie, double x, double x2) noexcept
+SIRVANE_EN_LIGNE __m128d sectionsSse2 (PaireHilbert& e, int voie, double x, double x2) noexcept
 {
     const __m128d seuil = _mm_set1_pd (1.0e-30);
     const __m128d signe = _mm_set1_pd (-0.0);
@@ -99,7 +101,7 @@ inline __m128d sectionsSse2 (PaireHilbert& e, int voie, double x, double x2) noe
 #endif
 
 // The same with scalars, for processors without SSE2.
-inline void sectionsScalaire (PaireHilbert& e, int voie, double x, double x2, double& a, double& b) noexcept
+SIRVANE_EN_LIGNE void sectionsScalaire (PaireHilbert& e, int voie, double x, double x2, double& a, double& b) noexcept
 {
     double u[2] = { x, x };
     double entreeAvant[2] = { x2, x2 };
@@ -120,12 +122,12 @@ inline void sectionsScalaire (PaireHilbert& e, int voie, double x, double x2, do
     b = u[1];
 }
 
-inline double terminer (PaireHilbert& e, int canal, double x, double a, double b) noexcept
+SIRVANE_EN_LIGNE double terminer (PaireHilbert& e, int canal, double x, double a, double b) noexcept
 {
     e.entree[1][canal] = e.entree[0][canal];
     e.entree[0][canal] = x;
-    const double p = e.precedentB[canal] * e.precedentB[canal] + a * a;
-    e.precedentB[canal] = b;
+    const double p = e.precedentA[canal] * e.precedentA[canal] + b * b;
+    e.precedentA[canal] = a;
     return p;
 }
 
@@ -161,7 +163,7 @@ __attribute__ ((target ("avx2"))) inline void pairesAvx2 (PaireHilbert& e, doubl
 } // namespace hilbert
 
 /** Power of the left detector alone (mono blocks); the right one is left as it is. */
-[[nodiscard]] inline double hilbertGauche (PaireHilbert& e, double x) noexcept
+[[nodiscard]] SIRVANE_EN_LIGNE double hilbertGauche (PaireHilbert& e, double x) noexcept
 {
     double a, b;
 #if SIRVANE_HILBERT_SSE2
@@ -175,7 +177,7 @@ __attribute__ ((target ("avx2"))) inline void pairesAvx2 (PaireHilbert& e, doubl
 }
 
 /** Powers of both detectors for a left and a right input. */
-inline void hilbertPaire (PaireHilbert& e, double xG, double xD, double& pG, double& pD) noexcept
+SIRVANE_EN_LIGNE void hilbertPaire (PaireHilbert& e, double xG, double xD, double& pG, double& pD) noexcept
 {
     double aG, bG, aD, bD;
 #if SIRVANE_AVX2

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/engine/Avx2.h"
+
 #include "core/engine/Denormaux.h"
 
 #include <cmath>
@@ -92,7 +94,7 @@ inline void avancer (EtatSvf& e, const CoefficientsSvf& c, double x, double& w1,
 /** The low cut (high-pass) then the high cut (low-pass) of a left and a right signal, each
     channel with its own states and the same coefficients: svfPasseBas (haut, svfPasseHaut
     (bas, x)) for both, computed side by side with the same operations. */
-inline void svfCoupesStereo (EtatSvf* bas, EtatSvf* haut, const CoefficientsSvf& coefsBas,
+SIRVANE_EN_LIGNE void svfCoupesStereo (EtatSvf* bas, EtatSvf* haut, const CoefficientsSvf& coefsBas,
                              const CoefficientsSvf& coefsHaut, double& gauche, double& droite) noexcept
 {
 #if SIRVANE_SVF_SSE2

@@ -77,7 +77,7 @@ struct Lecture
     bool entier;        // fraction exactly 0: no interpolation
 };
 
-[[nodiscard]] inline Lecture situer (int32_t ecriture, double retard) noexcept
+[[nodiscard]] SIRVANE_EN_LIGNE Lecture situer (int32_t ecriture, double retard) noexcept
 {
     Lecture l {};
     l.retardEntier = (int32_t) retard;
@@ -233,12 +233,12 @@ inline void produitStereoAvx2 (const float* x, const double* t0, const double* e
 }
 #endif
 
-[[nodiscard]] inline double produitMonoChoisi (const float* x, const double* t0, const double* e, double t) noexcept
+[[nodiscard]] SIRVANE_EN_LIGNE double produitMonoChoisi (const float* x, const double* t0, const double* e, double t) noexcept
 {
     return avx2Disponible ? produitMonoAvx2 (x, t0, e, t) : produitMono (x, t0, e, t);
 }
 
-inline void produitStereoChoisi (const float* x, const double* t0, const double* e, double t, double& g,
+SIRVANE_EN_LIGNE void produitStereoChoisi (const float* x, const double* t0, const double* e, double t, double& g,
                                  double& d) noexcept
 {
 #if SIRVANE_AVX2
@@ -257,7 +257,7 @@ inline void produitStereoChoisi (const float* x, const double* t0, const double*
 
 /** Reads a mono line of `masque` + 1 floats (a power of two) `retard` samples behind the
     write slot `ecriture` (the slot not yet written); retard >= 17 so every tap is in the past. */
-[[nodiscard]] inline double lireSincMono (const float* ligne, int32_t masque, int32_t ecriture, double retard,
+[[nodiscard]] SIRVANE_EN_LIGNE double lireSincMono (const float* ligne, int32_t masque, int32_t ecriture, double retard,
                                           const double* table, const double* ecarts) noexcept
 {
     const auto l = sinc::situer (ecriture, retard);
@@ -277,7 +277,7 @@ inline void produitStereoChoisi (const float* x, const double* t0, const double*
 }
 
 /** The same on an interleaved stereo line of 2 x (`masque` + 1) floats. */
-inline void lireSincStereo (const float* ligne, int32_t masque, int32_t ecriture, double retard, const double* table,
+SIRVANE_EN_LIGNE void lireSincStereo (const float* ligne, int32_t masque, int32_t ecriture, double retard, const double* table,
                             const double* ecarts, double& gauche, double& droite) noexcept
 {
     const auto l = sinc::situer (ecriture, retard);

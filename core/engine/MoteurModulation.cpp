@@ -1,5 +1,6 @@
 #include "core/engine/MoteurModulation.h"
 
+#include "core/engine/Avx2.h"
 #include "core/engine/Borner.h"
 #include "core/engine/CalculRapide.h"
 #include "core/engine/CourbeDouce.h"
@@ -139,13 +140,14 @@ void MoteurModulation::reinitialiser() noexcept
         xorshift32 (etat);
         d.avancement = (etat >> 8) * (1.0 / 16777216.0);
         d.etatAlea = etat;
+        calculerPasDerive ((int) v);
     }
 
     lissageEnCours = false;
     premierBloc = true;
 }
 
-void MoteurModulation::avancerPhase() noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::avancerPhase() noexcept
 {
     double increment = courantes.frequence / frequenceEchantillonnage + correctionParEchantillon;
 
@@ -391,10 +393,9 @@ void MoteurModulation::calculerCoefficients() noexcept
     double sommeVoix = 0.0;
     for (int i = 0; i < 4; ++i)
     {
+        // Equal-power pan: cos and sin of (t + 1) pi / 4, that is of (t + 1) / 8 of a turn.
         const double t = std::clamp (courantes.largeur * courantes.panVoix[i], -1.0, 1.0);
-        const double theta = (t + 1.0) * pi / 4.0;
-        gainVoixGauche[i] = std::cos (theta);
-        gainVoixDroite[i] = std::sin (theta);
+        sinCosTour ((t + 1.0) / 8.0, gainVoixDroite[i], gainVoixGauche[i]);
         poidsEntreeGauche[i] = (1.0 - t) / 2.0;
         poidsEntreeDroite[i] = (1.0 + t) / 2.0;
         sommeVoix += courantes.voixActive[i] * courantes.voixActive[i];
@@ -402,8 +403,10 @@ void MoteurModulation::calculerCoefficients() noexcept
     normeVoix = sommeVoix > 1.0e-12 ? std::sqrt (2.0 / sommeVoix) : 0.0;
 
     const double m = courantes.melange;
-    const double secPuissance = m >= 1.0 ? 0.0 : std::cos (m * pi / 2.0);
-    const double effetPuissance = m <= 0.0 ? 0.0 : std::sin (m * pi / 2.0);
+    double sinusMelange, cosinusMelange;   // of m pi / 2, a quarter turn at m = 1
+    sinCosTour (m / 4.0, sinusMelange, cosinusMelange);
+    const double secPuissance = m >= 1.0 ? 0.0 : cosinusMelange;
+    const double effetPuissance = m <= 0.0 ? 0.0 : sinusMelange;
     gainSec[0] = gainSec[3] = secPuissance;
     gainEffet[0] = gainEffet[3] = effetPuissance;
     gainSec[1] = gainSec[2] = 1.0 - m;
@@ -421,10 +424,20 @@ void MoteurModulation::calculerCoefficients() noexcept
     echelleDerive = courantes.desaccord / 1731.234;
     const double limite = (0.12 * courantes.desaccord + 2.0) * fs / 1000.0;
     for (int i = 0; i < 4; ++i)
+    {
         limiteDerive[i] = std::min (limite, 0.35 * rapportsDoubler[(size_t) i] * courantes.retardDoubler);
+        calculerPasDerive (i);
+    }
 
     // Chorus sweep: G is the depth in samples (5 ms at full depth); d x G / (d^8 + G^8)^(1/8)
     // is a smooth minimum of d and G that keeps the sweep clear of the 17-sample floor.
+    if (courantes.profondeur == profondeurBalayage && courantes.retardChorus == retardBalayage
+        && fs == frequenceBalayage)
+        return;   // unchanged inputs: spare the twelve powers while other settings glide
+    profondeurBalayage = courantes.profondeur;
+    retardBalayage = courantes.retardChorus;
+    frequenceBalayage = fs;
+
     const double g = courantes.profondeur * 5.0 * fs / 1000.0;
     for (int v = 0; v < 4; ++v)
     {
@@ -434,14 +447,19 @@ void MoteurModulation::calculerCoefficients() noexcept
         {
             const double d = 0.85 * std::max (baseChorus[v] - 17.0, 0.0);
             if (d > 0.0)
-                balayage = d * g / std::pow (std::pow (d, 8.0) + std::pow (g, 8.0), 0.125);
+            {
+                // x^8 by three squarings and its eighth root by three square roots: within
+                // a few ulps of the powers, at a fraction of their cost while depth glides.
+                auto huitieme = [] (double x) { x *= x; x *= x; return x * x; };
+                balayage = d * g / std::sqrt (std::sqrt (std::sqrt (huitieme (d) + huitieme (g))));
+            }
         }
         balayageChorus[v] = balayage;
     }
 }
 
 //==============================================================================
-double MoteurModulation::melanger (int mode, double sec, double effet) const noexcept
+SIRVANE_EN_LIGNE double MoteurModulation::melanger (int mode, double sec, double effet) const noexcept
 {
     double y = gainSec[mode] * sec;
     if (gainEffet[mode] > 0.0)
@@ -449,86 +467,154 @@ double MoteurModulation::melanger (int mode, double sec, double effet) const noe
     return y;
 }
 
-SIRVANE_CLONES_AVX2 void MoteurModulation::traiterStereo (float* gauche, float* droite, int n) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::calculerLfo (int mode, double* valeurs) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    if (mode == 0 || mode == 3)
+        calculerRetardsVoix (mode == 3, valeurs);
+    else if (mode == 1)
+        retardsFlanger (valeurs);
+    else
+        coefficientsPhaser (valeurs);
+}
+
+template <int modeSeul, bool precalcule>
+SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float* droite, int i, const double* lfo) noexcept
+{
+    const double xG = gauche[i], xD = droite[i];
+    const double eG = estFini (xG) ? xG : 0.0;
+    const double eD = estFini (xD) ? xD : 0.0;
+
+    // The Flanger's and the Phaser's dry envelopes follow the input whether the modes run
+    // or not; once per sample, before the guards read them.
+    gardeNiveauSource (eG, eD, 2);
+
+    // With modeSeul >= 0 only that mode runs and no setting moves: the same steps without
+    // looking the modes up for every sample.
+    const int actifs = modeSeul >= 0 ? 1
+                                     : (int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2]
+                                           + (int) modesActifs[3];
+    double sG = 0.0, sD = 0.0;
+    for (int j = 0; j < 4; ++j)
+    {
+        if (modeSeul >= 0 ? j != modeSeul : ! modesActifs[j])
+        {
+            if (j == 1)
+            {
+                lignesFlanger[0][(size_t) positionEcriture] = (float) eG;
+                lignesFlanger[1][(size_t) positionEcriture] = (float) eD;
+            }
+            continue;
+        }
+
+        // What the LFO gives this mode (delays or all-pass coefficients) depends only on the
+        // phase, the drifts and the settings, so it may have been computed ahead.
+        double valeurs[4] {};
+        if (! precalcule)
+            calculerLfo (j, valeurs);
+        const double* v = precalcule ? lfo : valeurs;
+
+        double wG = 0.0, wD = 0.0;
+        if (j == 0)
+            voixStereo (false, v, wG, wD);
+        else if (j == 1)
+        {
+            flangerStereo (eG, eD, v, wG, wD);
+            gardeNiveauEffet (1, wG, wD, 2);
+        }
+        else if (j == 2)
+        {
+            phaserStereo (eG, eD, v, wG, wD);
+            gardeNiveauEffet (2, wG, wD, 2);
+        }
+        else
+        {
+            voixStereo (true, v, wG, wD);
+            if (! precalcule)
+                for (int voix = 0; voix < 4; ++voix)
+                    avancerDerive (voix);
+        }
+
+        const double yG = melanger (j, xG, wG);
+        const double yD = melanger (j, xD, wD);
+        if (actifs <= 1)
+        {
+            sG = yG;
+            sD = yD;
+        }
+        else
+        {
+            sG += poidsMode[j] * yG;
+            sD += poidsMode[j] * yD;
+        }
+    }
+
+    ligneStereo[(size_t) (2 * positionEcriture)] = (float) eG;
+    ligneStereo[(size_t) (2 * positionEcriture + 1)] = (float) eD;
+    positionEcriture = (positionEcriture + 1) & masqueLigne;
+
+    if (! precalcule)
+        avancerPhase();
+
+    if (courantes.gainSortie != 1.0)
+    {
+        sG *= courantes.gainSortie;
+        sD *= courantes.gainSortie;
+    }
+    gauche[i] = (float) sG;
+    droite[i] = (float) sD;
+}
+
+template <int mode>
+SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoStable (float* gauche, float* droite, int i, int n) noexcept
+{
+    // Settled, one mode: the LFO's values for a slice of samples first, then the audio. The
+    // LFO chain (sine, arcsine, powers, divisions) no longer waits on the audio of each
+    // sample, and the same operations on the same values give the same results.
+    while (i < n)
+    {
+        const int m = std::min (n - i, tailleTranche);
+        for (int k = 0; k < m; ++k)
+        {
+            calculerLfo (mode, tranche[k]);
+            if (mode == 3)
+                for (int voix = 0; voix < 4; ++voix)
+                    avancerDerive (voix);
+            avancerPhase();
+        }
+        for (int k = 0; k < m; ++k)
+            echantillonStereo<mode, true> (gauche, droite, i + k, tranche[k]);
+        i += m;
+    }
+}
+
+SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoCorps (float* gauche, float* droite, int n) noexcept
+{
+    int i = 0;
+    for (; i < n; ++i)
     {
         if (lissageEnCours && lisserParametres())
             lissageEnCours = false;
 
-        const double xG = gauche[i], xD = droite[i];
-        const double eG = estFini (xG) ? xG : 0.0;
-        const double eD = estFini (xD) ? xD : 0.0;
-
-        // The Flanger's and the Phaser's dry envelopes follow the input whether the modes
-        // run or not; once per sample, before the guards read them.
-        gardeNiveauSource (eG, eD, 2);
-
-        const int actifs = (int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2] + (int) modesActifs[3];
-        double sG = 0.0, sD = 0.0;
-        for (int j = 0; j < 4; ++j)
-        {
-            if (! modesActifs[j])
-            {
-                if (j == 1)
-                {
-                    lignesFlanger[0][(size_t) positionEcriture] = (float) eG;
-                    lignesFlanger[1][(size_t) positionEcriture] = (float) eD;
-                }
-                continue;
-            }
-
-            double wG = 0.0, wD = 0.0;
-            if (j == 0)
-                voixStereo (false, wG, wD);
-            else if (j == 1)
-            {
-                flangerStereo (eG, eD, wG, wD);
-                gardeNiveauEffet (1, wG, wD, 2);
-            }
-            else if (j == 2)
-            {
-                phaserStereo (eG, eD, wG, wD);
-                gardeNiveauEffet (2, wG, wD, 2);
-            }
-            else
-            {
-                voixStereo (true, wG, wD);
-                for (int v = 0; v < 4; ++v)
-                    avancerDerive (v);
-            }
-
-            const double yG = melanger (j, xG, wG);
-            const double yD = melanger (j, xD, wD);
-            if (actifs <= 1)
-            {
-                sG = yG;
-                sD = yD;
-            }
-            else
-            {
-                sG += poidsMode[j] * yG;
-                sD += poidsMode[j] * yD;
-            }
-        }
-
-        ligneStereo[(size_t) (2 * positionEcriture)] = (float) eG;
-        ligneStereo[(size_t) (2 * positionEcriture + 1)] = (float) eD;
-        positionEcriture = (positionEcriture + 1) & masqueLigne;
-
-        avancerPhase();
-
-        if (courantes.gainSortie != 1.0)
-        {
-            sG *= courantes.gainSortie;
-            sD *= courantes.gainSortie;
-        }
-        gauche[i] = (float) sG;
-        droite[i] = (float) sD;
+        // Settled with one mode: nothing can change before the next block, so the rest of
+        // this one takes that mode's own loop.
+        if (! lissageEnCours && (int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2] + (int) modesActifs[3] == 1)
+            break;
+        echantillonStereo<-1, false> (gauche, droite, i, nullptr);
     }
+
+    if (i >= n)
+        return;
+    if (modesActifs[0])
+        traiterStereoStable<0> (gauche, droite, i, n);
+    else if (modesActifs[1])
+        traiterStereoStable<1> (gauche, droite, i, n);
+    else if (modesActifs[2])
+        traiterStereoStable<2> (gauche, droite, i, n);
+    else
+        traiterStereoStable<3> (gauche, droite, i, n);
 }
 
-SIRVANE_CLONES_AVX2 void MoteurModulation::traiterMono (float* gauche, int n) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::traiterMonoCorps (float* gauche, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -591,8 +677,45 @@ SIRVANE_CLONES_AVX2 void MoteurModulation::traiterMono (float* gauche, int n) no
     }
 }
 
+// The two versions of each loop: the same source, compiled for the baseline and for AVX2.
+#if SIRVANE_AVX2
+SIRVANE_CIBLE_AVX2 void MoteurModulation::traiterStereoAvx2 (float* gauche, float* droite, int n) noexcept
+{
+    traiterStereoCorps (gauche, droite, n);
+}
+
+SIRVANE_CIBLE_AVX2 void MoteurModulation::traiterMonoAvx2 (float* gauche, int n) noexcept
+{
+    traiterMonoCorps (gauche, n);
+}
+#endif
+
+void MoteurModulation::traiterStereo (float* gauche, float* droite, int n) noexcept
+{
+#if SIRVANE_AVX2
+    if (avx2Disponible)
+    {
+        traiterStereoAvx2 (gauche, droite, n);
+        return;
+    }
+#endif
+    traiterStereoCorps (gauche, droite, n);
+}
+
+void MoteurModulation::traiterMono (float* gauche, int n) noexcept
+{
+#if SIRVANE_AVX2
+    if (avx2Disponible)
+    {
+        traiterMonoAvx2 (gauche, n);
+        return;
+    }
+#endif
+    traiterMonoCorps (gauche, n);
+}
+
 //==============================================================================
-void MoteurModulation::calculerRetardsVoix (bool doubler, double* retards) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::calculerRetardsVoix (bool doubler, double* retards) noexcept
 {
     double sinus = 0.0, cosinus = 0.0;
     double glissements[4] {};   // the doubler drifts' half-cosine glides, 0..1
@@ -637,21 +760,19 @@ void MoteurModulation::calculerRetardsVoix (bool doubler, double* retards) noexc
 
         // A NaN delay (never expected) reads at the floor rather than at an undefined index.
         retards[v] = ! (r >= 17.0) ? 17.0 : (r > maximum ? maximum : r);
+        valeurVoix[v] = retards[v];
     }
 }
 
-void MoteurModulation::voixStereo (bool doubler, double& sortieGauche, double& sortieDroite) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::voixStereo (bool doubler, const double* retards, double& sortieGauche,
+                                                    double& sortieDroite) noexcept
 {
-    double retards[4] {};
-    calculerRetardsVoix (doubler, retards);
-
     double sommeG = 0.0, sommeD = 0.0;
     for (int v = 0; v < 4; ++v)
     {
         if (! (courantes.voixActive[v] > 0.0))
             continue;
 
-        valeurVoix[v] = retards[v];
         double lG, lD;
         lireRetardStereo (retards[v], lG, lD);
         const double s = lG * poidsEntreeGauche[v] + lD * poidsEntreeDroite[v];
@@ -665,7 +786,7 @@ void MoteurModulation::voixStereo (bool doubler, double& sortieGauche, double& s
     svfCoupesStereo (coupeBasVoix[f], coupeHautVoix[f], coefsCoupeBas, coefsCoupeHaut, sortieGauche, sortieDroite);
 }
 
-void MoteurModulation::voixMono (bool doubler, double& sortieGauche, double& sortieDroite) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::voixMono (bool doubler, double& sortieGauche, double& sortieDroite) noexcept
 {
     double retards[4] {};
     calculerRetardsVoix (doubler, retards);
@@ -676,7 +797,6 @@ void MoteurModulation::voixMono (bool doubler, double& sortieGauche, double& sor
         if (! (courantes.voixActive[v] > 0.0))
             continue;
 
-        valeurVoix[v] = retards[v];
         double lG, lD;
         lireRetardStereo (retards[v], lG, lD);
         somme += gainVoixGauche[v] * lG * courantes.voixActive[v];
@@ -687,17 +807,24 @@ void MoteurModulation::voixMono (bool doubler, double& sortieGauche, double& sor
                                                svfPasseHaut (coupeBasVoix[f][0], coefsCoupeBas, somme * normeVoix));
 }
 
-void MoteurModulation::avancerDerive (int v) noexcept
+void MoteurModulation::calculerPasDerive (int v) noexcept
 {
-    const double s = echelleDerive;
-    if (s <= 0.0)
-        return;
-    const double limite = limiteDerive[v];
-    if (limite <= 1.0e-9)
+    const double s = echelleDerive, limite = limiteDerive[v];
+    const auto& d = derives[v];
+    pasDerive[v] = s > 0.0 && limite > 1.0e-9
+                       ? (2.0 * s / limite) / (pi * std::max (std::abs (d.cible - d.precedent), 0.05))
+                       : 0.0;
+}
+
+SIRVANE_EN_LIGNE void MoteurModulation::avancerDerive (int v) noexcept
+{
+    if (echelleDerive <= 0.0 || limiteDerive[v] <= 1.0e-9)
         return;
 
+    // The step only changes with the detune, the drift depth and the glide's end points, so
+    // it is kept from when one of them last changed.
     auto& d = derives[v];
-    d.avancement += (2.0 * s / limite) / (pi * std::max (std::abs (d.cible - d.precedent), 0.05));
+    d.avancement += pasDerive[v];
     if (d.avancement < 1.0)
         return;
 
@@ -717,10 +844,11 @@ void MoteurModulation::avancerDerive (int v) noexcept
     if (! trouve)
         f = ancienne > 0.0 ? ancienne - 0.6 : ancienne + 0.6;
     d.cible = f;
+    calculerPasDerive (v);
 }
 
 //==============================================================================
-double MoteurModulation::retardFlangerEchantillons (double phase) const noexcept
+SIRVANE_EN_LIGNE double MoteurModulation::retardFlangerEchantillons (double phase) const noexcept
 {
     // retardFlanger (lfoTriangleDoux (phase), depth) in samples, with the fast sine, arcsine
     // and power of two.
@@ -732,7 +860,7 @@ double MoteurModulation::retardFlangerEchantillons (double phase) const noexcept
     return ! (retard >= 17.0) ? 17.0 : (retard > maximum ? maximum : retard);
 }
 
-double MoteurModulation::etageFlanger (int canal, double entree, double retard) noexcept
+SIRVANE_EN_LIGNE double MoteurModulation::etageFlanger (int canal, double entree, double retard) noexcept
 {
     valeurVoix[canal] = retard;
     auto& ligne = lignesFlanger[canal];
@@ -745,38 +873,38 @@ double MoteurModulation::etageFlanger (int canal, double entree, double retard) 
     return y;
 }
 
-void MoteurModulation::flangerStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
-                                      double& sortieDroite) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::retardsFlanger (double* retards) const noexcept
 {
-    double retardGauche, retardDroite;
 #if SIRVANE_MOTEUR_SSE2
     // Both channels' delays side by side, as retardFlangerEchantillons computes each.
-    {
-        const __m128d phases = _mm_set_pd (phaseLfo + courantes.largeur * 0.5, phaseLfo);
-        __m128d sinus, cosinus;
-        sinCosTourPaire (phases, sinus, cosinus);
-        const __m128d x = _mm_add_pd (
-            _mm_mul_pd (asinPaire (_mm_mul_pd (_mm_set1_pd (0.97), sinus)), _mm_set1_pd (echelleTriangle)),
-            _mm_set1_pd (0.5));
-        const double p = std::clamp (courantes.profondeur, 0.0, 1.0);
-        const __m128d v = _mm_min_pd (_mm_max_pd (x, _mm_setzero_pd()), _mm_set1_pd (1.0));
-        const __m128d puissance = exp2Paire (_mm_mul_pd (_mm_set1_pd (4.5 * p), _mm_sub_pd (v, _mm_set1_pd (0.5))));
-        __m128d retard = _mm_div_pd (
-            _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (1.9027), puissance), _mm_set1_pd (frequenceEchantillonnage)),
-            _mm_set1_pd (1000.0));
-        retard = _mm_min_pd (_mm_max_pd (retard, _mm_set1_pd (17.0)), _mm_set1_pd (masqueLigne - 64));
-        retardGauche = _mm_cvtsd_f64 (retard);
-        retardDroite = _mm_cvtsd_f64 (_mm_unpackhi_pd (retard, retard));
-    }
+    const __m128d phases = _mm_set_pd (phaseLfo + courantes.largeur * 0.5, phaseLfo);
+    __m128d sinus, cosinus;
+    sinCosTourPaire (phases, sinus, cosinus);
+    const __m128d x = _mm_add_pd (
+        _mm_mul_pd (asinPaire (_mm_mul_pd (_mm_set1_pd (0.97), sinus)), _mm_set1_pd (echelleTriangle)),
+        _mm_set1_pd (0.5));
+    const double p = std::clamp (courantes.profondeur, 0.0, 1.0);
+    const __m128d v = _mm_min_pd (_mm_max_pd (x, _mm_setzero_pd()), _mm_set1_pd (1.0));
+    const __m128d puissance = exp2Paire (_mm_mul_pd (_mm_set1_pd (4.5 * p), _mm_sub_pd (v, _mm_set1_pd (0.5))));
+    __m128d retard = _mm_div_pd (
+        _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (1.9027), puissance), _mm_set1_pd (frequenceEchantillonnage)),
+        _mm_set1_pd (1000.0));
+    retard = _mm_min_pd (_mm_max_pd (retard, _mm_set1_pd (17.0)), _mm_set1_pd (masqueLigne - 64));
+    _mm_storeu_pd (retards, retard);
 #else
-    retardGauche = retardFlangerEchantillons (phaseLfo);
-    retardDroite = retardFlangerEchantillons (phaseLfo + courantes.largeur * 0.5);
+    retards[0] = retardFlangerEchantillons (phaseLfo);
+    retards[1] = retardFlangerEchantillons (phaseLfo + courantes.largeur * 0.5);
 #endif
-    sortieGauche = etageFlanger (0, entreeGauche, retardGauche);
-    sortieDroite = etageFlanger (1, entreeDroite, retardDroite);
 }
 
-double MoteurModulation::coefficientPhaser (int canal, double phase) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::flangerStereo (double entreeGauche, double entreeDroite, const double* retards,
+                                                       double& sortieGauche, double& sortieDroite) noexcept
+{
+    sortieGauche = etageFlanger (0, entreeGauche, retards[0]);
+    sortieDroite = etageFlanger (1, entreeDroite, retards[1]);
+}
+
+SIRVANE_EN_LIGNE double MoteurModulation::coefficientPhaser (int canal, double phase) noexcept
 {
     // frequencePhaser (lfoCosinus (phase), depth), then the all-pass coefficient from
     // tan (pi f / fs), with the fast cosine, power of two and tangent.
@@ -794,7 +922,7 @@ double MoteurModulation::coefficientPhaser (int canal, double phase) noexcept
 }
 
 #if SIRVANE_MOTEUR_SSE2
-__m128d MoteurModulation::coefficientsPhaserPaire (double phaseGauche, double phaseDroite) noexcept
+SIRVANE_EN_LIGNE __m128d MoteurModulation::coefficientsPhaserPaire (double phaseGauche, double phaseDroite) noexcept
 {
     const double fs = frequenceEchantillonnage;
     __m128d sinus, cosinus;
@@ -815,7 +943,7 @@ __m128d MoteurModulation::coefficientsPhaserPaire (double phaseGauche, double ph
 }
 #endif
 
-double MoteurModulation::sortiePhaser (int canal, double y) noexcept
+SIRVANE_EN_LIGNE double MoteurModulation::sortiePhaser (int canal, double y) noexcept
 {
     if (! estFini (y) || std::abs (y) > 1.0e6)
     {
@@ -826,18 +954,21 @@ double MoteurModulation::sortiePhaser (int canal, double y) noexcept
     return y;
 }
 
-void MoteurModulation::phaserStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
-                                     double& sortieDroite) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::coefficientsPhaser (double* coefficients) noexcept
 {
 #if SIRVANE_MOTEUR_SSE2
     // Both channels' coefficients side by side, as coefficientPhaser computes each.
-    const __m128d coefficients = coefficientsPhaserPaire (phaseLfo, phaseLfo + courantes.largeur * 0.5);
-    const double aG = _mm_cvtsd_f64 (coefficients);
-    const double aD = _mm_cvtsd_f64 (_mm_unpackhi_pd (coefficients, coefficients));
+    _mm_storeu_pd (coefficients, coefficientsPhaserPaire (phaseLfo, phaseLfo + courantes.largeur * 0.5));
 #else
-    const double aG = coefficientPhaser (0, phaseLfo);
-    const double aD = coefficientPhaser (1, phaseLfo + courantes.largeur * 0.5);
+    coefficients[0] = coefficientPhaser (0, phaseLfo);
+    coefficients[1] = coefficientPhaser (1, phaseLfo + courantes.largeur * 0.5);
 #endif
+}
+
+SIRVANE_EN_LIGNE void MoteurModulation::phaserStereo (double entreeGauche, double entreeDroite, const double* coefficients,
+                                                      double& sortieGauche, double& sortieDroite) noexcept
+{
+    const double aG = coefficients[0], aD = coefficients[1];
     const double fb = courantes.rampeMode[2] * courantes.reinjection;
     const double uG = fb * retourPhaser[0] + entreeGauche;
     const double uD = fb * retourPhaser[1] + entreeDroite;
@@ -877,7 +1008,7 @@ void MoteurModulation::phaserStereo (double entreeGauche, double entreeDroite, d
     sortieDroite = sortiePhaser (1, yD);
 }
 
-void MoteurModulation::phaserMono (double entree, double& sortieGauche, double& sortieDroite) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::phaserMono (double entree, double& sortieGauche, double& sortieDroite) noexcept
 {
     const double a = coefficientPhaser (0, phaseLfo);
     double u = courantes.rampeMode[2] * courantes.reinjection * retourPhaser[0] + entree;
@@ -894,7 +1025,7 @@ void MoteurModulation::phaserMono (double entree, double& sortieGauche, double& 
 }
 
 //==============================================================================
-void MoteurModulation::gardeNiveauSource (double entreeGauche, double entreeDroite, int nombreCanaux) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::gardeNiveauSource (double entreeGauche, double entreeDroite, int nombreCanaux) noexcept
 {
     double p = 0.0;
     if (nombreCanaux >= 2)
@@ -916,7 +1047,7 @@ void MoteurModulation::gardeNiveauSource (double entreeGauche, double entreeDroi
     }
 }
 
-void MoteurModulation::gardeNiveauEffet (int mode, double& effetGauche, double& effetDroite, int nombreCanaux) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::gardeNiveauEffet (int mode, double& effetGauche, double& effetDroite, int nombreCanaux) noexcept
 {
     const double source = enveloppeSource[mode];   // followed at the start of the sample
 
@@ -954,12 +1085,12 @@ void MoteurModulation::gardeNiveauEffet (int mode, double& effetGauche, double& 
 }
 
 //==============================================================================
-double MoteurModulation::lireRetardMono (const std::vector<float>& ligne, double retard) const noexcept
+SIRVANE_EN_LIGNE double MoteurModulation::lireRetardMono (const std::vector<float>& ligne, double retard) const noexcept
 {
     return lireSincMono (ligne.data(), masqueLigne, positionEcriture, retard, tableSinc.data(), ecartsSinc.data());
 }
 
-void MoteurModulation::lireRetardStereo (double retard, double& gauche, double& droite) const noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::lireRetardStereo (double retard, double& gauche, double& droite) const noexcept
 {
     lireSincStereo (ligneStereo.data(), masqueLigne, positionEcriture, retard, tableSinc.data(), ecartsSinc.data(),
                     gauche, droite);

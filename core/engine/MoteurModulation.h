@@ -79,25 +79,37 @@ private:
     void avancerPhase() noexcept;
 
     void traiterStereo (float* gauche, float* droite, int n) noexcept;
+    void traiterStereoCorps (float* gauche, float* droite, int n) noexcept;
+    void traiterStereoAvx2 (float* gauche, float* droite, int n) noexcept;
+    template <int modeSeul, bool precalcule>
+    void echantillonStereo (float* gauche, float* droite, int i, const double* lfo) noexcept;
+    template <int mode>
+    void traiterStereoStable (float* gauche, float* droite, int i, int n) noexcept;
+    void calculerLfo (int mode, double* valeurs) noexcept;
     void traiterMono (float* gauche, int n) noexcept;
-    void voixStereo (bool doubler, double& sortieGauche, double& sortieDroite) noexcept;
+    void traiterMonoCorps (float* gauche, int n) noexcept;
+    void traiterMonoAvx2 (float* gauche, int n) noexcept;
+    void voixStereo (bool doubler, const double* retards, double& sortieGauche, double& sortieDroite) noexcept;
     void voixMono (bool doubler, double& sortieGauche, double& sortieDroite) noexcept;
     void calculerRetardsVoix (bool doubler, double* retards) noexcept;
     double retardFlangerEchantillons (double phase) const noexcept;
     double etageFlanger (int canal, double entree, double retard) noexcept;
-    void flangerStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
+    void retardsFlanger (double* retards) const noexcept;
+    void flangerStereo (double entreeGauche, double entreeDroite, const double* retards, double& sortieGauche,
                         double& sortieDroite) noexcept;
     double coefficientPhaser (int canal, double phase) noexcept;
 #if defined(__SSE2__) || defined(_M_X64)
     __m128d coefficientsPhaserPaire (double phaseGauche, double phaseDroite) noexcept;
 #endif
     double sortiePhaser (int canal, double y) noexcept;
-    void phaserStereo (double entreeGauche, double entreeDroite, double& sortieGauche,
+    void coefficientsPhaser (double* coefficients) noexcept;
+    void phaserStereo (double entreeGauche, double entreeDroite, const double* coefficients, double& sortieGauche,
                        double& sortieDroite) noexcept;
     void phaserMono (double entree, double& sortieGauche, double& sortieDroite) noexcept;
     void gardeNiveauSource (double entreeGauche, double entreeDroite, int nombreCanaux) noexcept;
     void gardeNiveauEffet (int mode, double& effetGauche, double& effetDroite, int nombreCanaux) noexcept;
     void avancerDerive (int v) noexcept;
+    void calculerPasDerive (int v) noexcept;
     double lireRetardMono (const std::vector<float>& ligne, double retard) const noexcept;
     void lireRetardStereo (double retard, double& gauche, double& droite) const noexcept;
     double melanger (int mode, double sec, double effet) const noexcept;
@@ -156,6 +168,7 @@ private:
     VoixDerive derives[4];
     uint32_t graine = 0x2545F491u;
     double limiteDerive[4] {};
+    double pasDerive[4] {};   // each drift's glide step per sample, kept with its inputs
     double echelleDerive = 0.0;
 
     double valeurVoix[4] {};
@@ -165,8 +178,13 @@ private:
     // cosine of each voice's phase offset, to turn one LFO sine and cosine into four.
     double baseChorus[4] {};
     double balayageChorus[4] {};
+    double profondeurBalayage = -1.0, retardBalayage = -1.0, frequenceBalayage = -1.0;   // their inputs
     double sinusDecalage[4] {}, cosinusDecalage[4] {};
     double echelleTriangle;   // 1 / (2 asin 0.97), the rounded triangle's scale
+
+    // The LFO's values (delays or all-pass coefficients) of a slice of settled samples.
+    static constexpr int tailleTranche = 32;
+    double tranche[tailleTranche][4] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoteurModulation)
 };

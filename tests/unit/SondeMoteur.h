@@ -73,7 +73,7 @@ struct SondeMoteur
                 for (const auto& retard : section)
                     for (double x : retard)
                         f (x);
-            f (d.precedentB[0]), f (d.precedentB[1]);
+            f (d.precedentA[0]), f (d.precedentA[1]);
         }
     }
 

@@ -143,7 +143,7 @@ TEST (MoteurLissage, PassageChorusFlanger)
         for (int voie = 0; voie < 4; ++voie)
             EXPECT_EQ (effet.sorties[k][0][voie], source.sorties[k][0][voie]);
     EXPECT_EQ (effet.entree[0][1], source.entree[0][1]);
-    EXPECT_EQ (effet.precedentB[1], source.precedentB[1]);
+    EXPECT_EQ (effet.precedentA[1], source.precedentA[1]);
     EXPECT_EQ (sonde.enveloppeEffet (1), sonde.enveloppeSource (1));
     EXPECT_EQ (sonde.gainGarde (1), 1.0);
 

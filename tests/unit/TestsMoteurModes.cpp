@@ -331,6 +331,7 @@ TEST_P (MoteurParMode, AucuneAllocationDansTraiterBloc)
     m->traiterBloc (canaux, 2, 512, s, &transport);
     EXPECT_EQ (compte.allocations(), 0);
     EXPECT_EQ (compte.liberations(), 0);
+    EXPECT_EQ (compte.verrous(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, MoteurParMode, ::testing::Values (0, 1, 2, 3),
