@@ -2,6 +2,7 @@
 
 #include "autoadjust/AnalyseContexte.h"
 #include "core/Parametres.h"
+#include "editor/ModulationEditor.h"
 #include "network/Branchement.h"
 #include "network/FilMesures.h"
 
@@ -161,7 +162,7 @@ double ModulationProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* ModulationProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ModulationEditor (*this);
 }
 
 const juce::String ModulationProcessor::getProgramName (int)

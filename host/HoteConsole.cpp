@@ -11,6 +11,7 @@ int usage()
                  "  HoteConsole infos BUNDLE\n"
                  "  HoteConsole demo BUNDLE OUT.wav [options]\n"
                  "  HoteConsole rendre BUNDLE IN.wav OUT.wav [options]\n"
+                 "  HoteConsole jouer BUNDLE SECONDS [options]   (real time, message loop running)\n"
                  "options: --frequence HZ --bloc N --canaux 1|2 --regler ID=VALEUR (repeatable)\n"
                  "         --tempo BPM --mesure N/D --ppq P --arret (transport stopped)\n"
                  "         --etat-entree FILE --etat-sortie FILE\n";
@@ -102,6 +103,12 @@ int main (int argc, char** argv)
         entree = hote::phraseDemo (frequence, 8.0);
         sortieWav = fichier (positionnels[0]);
     }
+    else if (commande == "jouer")
+    {
+        if (positionnels.size() != 1 || positionnels[0].getDoubleValue() <= 0.0)
+            return usage();
+        transport.actif = true;
+    }
     else if (commande != "infos")
         return usage();
 
@@ -145,7 +152,27 @@ int main (int argc, char** argv)
         }
     }
 
+    const auto ecrireEtat = [&]
+    {
+        const auto etat = hote::etatComposant (*g.instance);
+        if (etatSortie == juce::File() || etatSortie.replaceWithData (etat.getData(), etat.getSize()))
+            return true;
+        std::cerr << "cannot write state to " << etatSortie.getFullPathName() << "\n";
+        return false;
+    };
+
     g.instance->prepareToPlay (frequence, bloc);
+    if (commande == "jouer")
+    {
+        const auto secondes = positionnels[0].getDoubleValue();
+        hote::jouerEnTempsReel (*g.instance, frequence, bloc, transport, secondes);
+        g.instance->releaseResources();
+        if (! ecrireEtat())
+            return 1;
+        std::cout << "played " << secondes << " s" << std::endl;
+        return 0;
+    }
+
     if (entree.getNumChannels() > canaux)
         entree.setSize (canaux, entree.getNumSamples(), true);
     const auto sortie = hote::rendre (*g.instance, entree, frequence, bloc, transport);
@@ -156,12 +183,8 @@ int main (int argc, char** argv)
         std::cerr << "cannot write " << sortieWav.getFullPathName() << "\n";
         return 1;
     }
-    const auto etat = hote::etatComposant (*g.instance);
-    if (etatSortie != juce::File() && ! etatSortie.replaceWithData (etat.getData(), etat.getSize()))
-    {
-        std::cerr << "cannot write state to " << etatSortie.getFullPathName() << "\n";
+    if (! ecrireEtat())
         return 1;
-    }
 
     const auto avant = hote::mesurer (entree), apres = hote::mesurer (sortie);
     std::cout << juce::String::formatted ("%s: %d ch, %.2f s at %.0f Hz; in peak %.1f dBFS rms %.1f dBFS; "

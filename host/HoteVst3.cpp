@@ -2,6 +2,12 @@
 
 #include <cmath>
 
+namespace juce
+{
+// One step of the framework's own loop: modal loops, and so runDispatchLoopUntil, are off.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace hote
 {
 namespace
@@ -211,6 +217,51 @@ juce::AudioBuffer<float> rendre (juce::AudioPluginInstance& instance, const juce
     }
     instance.setPlayHead (nullptr);
     return sortie;
+}
+
+void jouerEnTempsReel (juce::AudioPluginInstance& instance, double frequence, int tailleBloc,
+                       const Transport& transport, double secondes)
+{
+    const auto phrase = phraseDemo (frequence, 8.0);
+    TeteLecture tete (transport, frequence);
+    instance.setPlayHead (transport.actif ? &tete : nullptr);
+
+    const int canaux = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> bloc (canaux, tailleBloc);
+    juce::MidiBuffer midi;
+    const auto total = (int64_t) (secondes * frequence);
+    const auto debut = juce::Time::getMillisecondCounterHiRes();
+
+    for (int64_t joues = 0; joues < total;)
+    {
+        // Each block waits for its own start time, as an audio device would ask for it.
+        const auto echeance = debut + (double) joues * 1000.0 / frequence;
+        do
+        {
+            pomperMessages();
+            juce::Thread::sleep (1);
+        } while (juce::Time::getMillisecondCounterHiRes() < echeance);
+
+        const int n = (int) juce::jmin ((int64_t) tailleBloc, total - joues);
+        bloc.setSize (canaux, n, false, false, true);
+        for (int c = 0; c < canaux; ++c)
+            for (int i = 0; i < n; ++i)
+                bloc.setSample (c, i, phrase.getSample (juce::jmin (c, phrase.getNumChannels() - 1),
+                                                        (int) ((joues + i) % phrase.getNumSamples())));
+        instance.processBlock (bloc, midi);
+        midi.clear();
+        tete.avancer (n);
+        joues += n;
+    }
+    instance.setPlayHead (nullptr);
+    pomperMessages();
+}
+
+void pomperMessages()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
 }
 
 bool lireWav (const juce::File& fichier, juce::AudioBuffer<float>& tampon, double& frequence)

@@ -56,6 +56,15 @@ juce::String classeComposant (juce::AudioPluginInstance& instance);
 juce::AudioBuffer<float> rendre (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& entree,
                                  double frequence, int tailleBloc, const Transport& transport);
 
+/** Plays the demo phrase, looped, through the plug-in for `secondes` in real time, block by
+    block with an optional play head, running the message loop between blocks, so that the
+    plug-in lives as in a playing host (its loopback link included). */
+void jouerEnTempsReel (juce::AudioPluginInstance& instance, double frequence, int tailleBloc,
+                       const Transport& transport, double secondes);
+
+/** Runs the callbacks already posted to this thread's message loop. */
+void pomperMessages();
+
 /** Sets the main buses to `canaux` (1 or 2) in and out; false when the plug-in refuses. */
 bool disposerBus (juce::AudioPluginInstance& instance, int canaux);
 

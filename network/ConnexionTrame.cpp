@@ -105,6 +105,8 @@ void ConnexionTrame::demarrerAvecSocket (std::unique_ptr<juce::StreamingSocket> 
         perdue = false;
     }
 
+    // A fresh guard per link, so that a notice posted for an earlier link never reaches this one.
+    garde = std::make_shared<Garde> (*this);
     garde->rendreSure (true);
     annoncer (true);
     lecteur->startThread();

@@ -40,7 +40,7 @@ public:
     static constexpr uint32_t magieVant = 0x56414E54;   // "VANT" as little-endian bytes 54 4E 41 56
     static constexpr int tailleMaxTrame = 1 << 20;      // far above any real message
     static constexpr int delaiEnvoiMs = 250;
-    static constexpr int maxEnAttente = 64;
+    static constexpr int maxEnAttente = 16;
 
     ConnexionTrame (bool rappelsSurFilMessages, uint32_t magie, SurMagieFausse surMagieFausse);
     virtual ~ConnexionTrame();

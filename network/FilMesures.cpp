@@ -37,7 +37,7 @@ void ModulationProcessor::FilMesures::run()
                                                   { "mode", nomsModes[m] },
                                                   { "correlation", (double) mesures.correlation.load() },
                                                   { "mono", (double) mesures.perteMonoDb.load() },
-                                                  { "rate", 0.0 },
+                                                  { "rate", processeur.moteur.affichageFrequence.load() },
                                                   { "tempo", mesures.tempo.load() } }));
     }
 }

@@ -1,16 +1,11 @@
 #include "OutilsReseau.h"
 
+#include "BoucleMessages.h"
 #include "network/Messages.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <string>
-
-namespace juce
-{
-// The framework's own one-message step of its loop (modal loops are off in this build).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace essaisReseau
 {
@@ -81,7 +76,7 @@ bool attendreQue (const std::function<bool()>& condition, int delaiMs)
 
 void laisserTourner (int dureeMs)
 {
-    attendreQue ([] { return false; }, dureeMs);
+    pomperMessages (dureeMs);
 }
 
 PairBrut::PairBrut (int port)
@@ -175,8 +170,17 @@ bool PairBrut::silencieux (int dureeMs)
 
 void PairBrut::ecrire (const void* octets, size_t taille)
 {
-    if (lien != nullptr)
-        lien->write (octets, (int) taille);
+    // The socket turns non-blocking once read from, so a long write goes in pieces.
+    size_t ecrits = 0;
+    attendreQue ([&]
+    {
+        if (lien == nullptr || lien->waitUntilReady (false, 2) < 0)
+            return true;
+        const int n = lien->write (static_cast<const char*> (octets) + ecrits, (int) (taille - ecrits));
+        if (n > 0)
+            ecrits += (size_t) n;
+        return ecrits == taille;
+    }, 2000);
 }
 
 void PairBrut::ecrireEntete (uint32_t magie, uint32_t longueur)

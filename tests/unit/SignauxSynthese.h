@@ -85,10 +85,10 @@ inline juce::AudioBuffer<float> voixLead (double frequence) { return syllabes (f
 inline juce::AudioBuffer<float> voixRap (double frequence) { return syllabes (frequence, 6.0, 0.1); }
 
 /** Plucked strings: two notes a second, each with harmonics decaying in about 150 ms. */
-inline juce::AudioBuffer<float> guitare (double frequence)
+inline juce::AudioBuffer<float> guitare (double frequence, double secondes)
 {
     const double notes[] = { 196.0, 247.0, 294.0, 330.0 };
-    return remplir (2, frequence, 5.0, [=] (double t) {
+    return remplir (2, frequence, secondes, [=] (double t) {
         const int index = (int) (t * 2.0);
         const double depuis = t - index * 0.5;
         const double f0 = notes[index % 4];
@@ -98,6 +98,8 @@ inline juce::AudioBuffer<float> guitare (double frequence)
         return 0.5 * s;
     });
 }
+
+inline juce::AudioBuffer<float> guitare (double frequence) { return guitare (frequence, 5.0); }
 
 /** A slow wide pad: a steady chord swelling gently by about 2 dB. */
 inline juce::AudioBuffer<float> nappe (double frequence)

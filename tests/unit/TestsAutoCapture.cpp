@@ -162,5 +162,6 @@ TEST_F (CaptureProcesseur, SansAllocation)
             reglage.capturerBloc (b);
     }
     EXPECT_EQ (compte.allocations(), 0);
+    EXPECT_EQ (compte.verrous(), 0);
     EXPECT_GT (reglage.ecrits.load(), 0);
 }

@@ -3,6 +3,7 @@
 
 #include "BoucleMessages.h"
 #include "ParoleEspeak.h"
+#include "SignauxSynthese.h"
 
 #include <gtest/gtest.h>
 
@@ -396,17 +397,39 @@ protected:
         return reglage.message;
     }
 
-    /** Plays a recording through the capture in 480-sample blocks, as the block road does. */
+    /** A host transport: playing, with a tempo and a 4/4 bar. */
+    struct Tete : juce::AudioPlayHead
+    {
+        PositionInfo position;
+        juce::Optional<PositionInfo> getPosition() const override { return position; }
+    } tete;
+
+    /** Plays a recording through processBlock in 480-sample blocks, as a host does. */
     void jouerEnregistrement (const juce::AudioBuffer<float>& e)
     {
+        juce::AudioBuffer<float> bloc (2, 480);
+        juce::MidiBuffer midi;
         for (int p = 0; p < e.getNumSamples(); p += 480)
         {
             const int m = std::min (480, e.getNumSamples() - p);
-            const float* canaux[2] = { e.getReadPointer (0, p), e.getReadPointer (e.getNumChannels() > 1 ? 1 : 0, p) };
-            juce::AudioBuffer<float> bloc (const_cast<float**> (canaux), 2, m);
-            reglage.capturerBloc (bloc);
+            bloc.setSize (2, m, false, false, true);
+            for (int c = 0; c < 2; ++c)
+                bloc.copyFrom (c, 0, e, std::min (c, e.getNumChannels() - 1), p, m);
+            processeur.processBlock (bloc, midi);
         }
     }
+
+    void regler (double bpm)
+    {
+        tete.position.setIsPlaying (true);
+        tete.position.setPpqPosition (0.0);
+        if (bpm > 0.0)
+            tete.position.setBpm (bpm);
+        tete.position.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        processeur.setPlayHead (&tete);
+    }
+
+    void TearDown() override { processeur.setPlayHead (nullptr); }
 
     void lancer (const juce::AudioBuffer<float>& e)
     {
@@ -431,21 +454,10 @@ TEST_F (ControleurReel, GuitareNommeeParLaPisteAuTempoDeLHote)
     juce::AudioProcessor::TrackProperties piste;
     piste.name = "Gtr Rythmique";
     processeur.updateTrackProperties (piste);
-    processeur.affichage.tempo.store (120.0);
-    processeur.affichage.tempoConnu.store (true);
-    processeur.affichage.tempsParMesure.store (4.0);
+    regler (120.0);
 
-    // plucked notes for six seconds and more: the capture fills and listening ends
-    juce::AudioBuffer<float> notes (2, 7 * 48000);
-    for (int i = 0; i < notes.getNumSamples(); ++i)
-    {
-        const double t = i / 48000.0, depuis = std::fmod (t, 0.5);
-        double s = 0.0;
-        for (int h = 1; h <= 8; ++h)
-            s += std::exp (-depuis * h / 0.15) * std::sin (6.283185307179586 * 247.0 * h * depuis) / h;
-        notes.setSample (0, i, (float) (0.5 * s));
-        notes.setSample (1, i, (float) (0.4 * s));
-    }
+    // plucked notes for seven seconds: the capture fills and listening ends
+    const auto notes = signaux::guitare (48000.0, 7.0);
     lancer (notes);
     ASSERT_EQ (etat(), EtatAuto::applique) << message();
     EXPECT_TRUE (message().startsWith (utf8 ("Guitare (nom de la piste) \xc3\xa0 120 BPM : Chorus l\xc3\xa9ger \xe2\x80\x94 "
@@ -472,6 +484,7 @@ TEST_F (ControleurReel, ParoleSansNomNiTempo)
     const auto& parole = paroleEspeak::enregistrer();
     ASSERT_GT (parole.echantillons.getNumSamples(), 0) << parole.erreur;
     processeur.prepareToPlay (parole.frequence, 480);
+    regler (0.0);   // playing, but the host gives no tempo
     lancer (parole.echantillons);
     ASSERT_EQ (etat(), EtatAuto::applique) << message();
     EXPECT_EQ (valeurPlaine (processeur, "mode"), 3.0f);   // Doubler

@@ -230,6 +230,34 @@ TEST_F (ChefEtProcesseur, LesMesuresPortentLesCretesDeLaPeriodeEtSArretentSansSo
     EXPECT_TRUE (info()->dernierMessage.isVoid());
 }
 
+TEST_F (ChefEtProcesseur, LesMesuresSuiventLesBlocsJoues)
+{
+    processeur->prepareToPlay (48000.0, 960);
+    juce::AudioBuffer<float> bloc (2, 960);
+    juce::MidiBuffer midi;
+
+    const auto mesuresRecues = [this]
+    {
+        const auto& m = info()->dernierMessage;
+        return m["type"].toString() == "mesures" && std::abs ((double) m["entree"] + 6.0206) < 0.01;
+    };
+    ASSERT_TRUE (attendreQue ([&]
+    {
+        // Twenty milliseconds of a steady half-scale input per turn.
+        bloc.clear();
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (bloc.getWritePointer (c), 0.5f, bloc.getNumSamples());
+        processeur->processBlock (bloc, midi);
+        juce::Thread::sleep (20);
+        return mesuresRecues();
+    }, 1500));
+
+    const auto& m = info()->dernierMessage;
+    EXPECT_GT ((double) m["sortie"], -150.0);
+    EXPECT_NEAR ((double) m["rate"], 0.8, 0.01);
+    EXPECT_EQ (m["mode"].toString(), "Chorus");
+}
+
 namespace
 {
 /** The leader alone, with members or raw sockets as its peers. */

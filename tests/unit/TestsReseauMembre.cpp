@@ -283,3 +283,24 @@ TEST_F (MembreNu, SeDetruitVitePendantQuIlCherche)
     membre.reset();
     EXPECT_LT (maintenant() - t, 1000.0);
 }
+
+TEST_F (MembreNu, UnFluxDeTramesArriveEnEntierDansLOrdreSansRienEmpiler)
+{
+    PairBrut pair (base());
+    relier (pair);
+
+    // Nested far deeper than any message: refused before the framework's recursive reader.
+    const juce::String profond = juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000);
+    pair.envoyerTexte (profond);
+
+    constexpr int n = 300;
+    for (int i = 0; i < n; ++i)
+        pair.envoyer (regler (i / 1000.0));
+
+    ASSERT_TRUE (attendreQue ([this] { return reglages.size() == (size_t) n; }, 3000));
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ (reglages[(size_t) i].second, (float) (i / 1000.0)) << i;
+    ASSERT_EQ (autres.size(), 1u);
+    EXPECT_TRUE (autres[0].isVoid());
+    EXPECT_TRUE (relie());
+}

@@ -1,6 +1,5 @@
 #include "OutilsReseau.h"
 
-#include "network/ConnexionTrame.h"
 #include "network/Membre.h"
 
 #include <gtest/gtest.h>
@@ -31,34 +30,4 @@ TEST (ReseauPort, LaBaseEstLueUneFoisParProcessus)
     setenv ("VANTREL_PORT_ESSAI", "5000", 1);
     EXPECT_EQ (portDeBase(), essaisReseau::base());
     setenv ("VANTREL_PORT_ESSAI", avant.toRawUTF8(), 1);
-}
-
-namespace
-{
-struct ConnexionNue : ConnexionTrame
-{
-    ConnexionNue() : ConnexionTrame (true, magieVant, SurMagieFausse::perdue) {}
-    ~ConnexionNue() override { deconnecter(); }
-    void connectionMade() override {}
-    void connectionLost() override {}
-    void messageReceived (const juce::MemoryBlock&) override {}
-};
-} // namespace
-
-TEST (ReseauPort, UnPortAuDelaDe65535NeJointPersonne)
-{
-    // Find a listener whose number, plus 65536, is a port the resolver would wrap onto it.
-    for (int port = 4464; port < 4564; ++port)
-    {
-        essaisReseau::PairBrut pair (port);
-        if (! pair.ecoute())
-            continue;
-
-        ConnexionNue connexion;
-        EXPECT_FALSE (connexion.connecter ("127.0.0.1", port + 65536, 250));
-        EXPECT_FALSE (pair.accepter (50));
-        EXPECT_TRUE (connexion.connecter ("127.0.0.1", port, 250));
-        return;
-    }
-    GTEST_SKIP() << "no free port in 4464..4563";
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstddef>
+#include <vector>
+
+/** A card whose soft shadow is baked into the backdrop: bounds in window coordinates and
+    corner radius. */
+struct CarteOmbre
+{
+    float x = 0.0f, y = 0.0f, largeur = 0.0f, hauteur = 0.0f, rayon = 0.0f;
+};
+
+/** The window's backdrop: the embedded picture, decoded once, and the picture rendered at
+    the window's pixel size with the card shadows baked in.
+    Threads: message thread only (painting and layout). */
+struct CacheFond
+{
+    /** True when imageRendue can be copied as it is for a window of wp x hp pixels. */
+    bool estValide (int wp, int hp) const noexcept
+    {
+        return imageRendue.isValid() && imageRendue.getWidth() == wp && imageRendue.getHeight() == hp;
+    }
+
+    /** Renders imageRendue at wp x hp pixels for a scale s (physical pixels per window
+        pixel): the picture covering the image, then the shadows of the cards. Decodes the
+        picture first when it is not yet decoded; a picture that does not decode leaves a
+        plain dark colour under the shadows, and is tried again at the next render. */
+    void rendre (int wp, int hp, float s);
+
+    const void* jpeg = nullptr;
+    std::size_t tailleJpeg = 0;
+    juce::Image imageChargee;
+    juce::Image imageRendue;
+    std::vector<CarteOmbre> cartes;
+};

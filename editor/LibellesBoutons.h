@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/InstantaneParametres.h"
+#include "core/engine/Rythme.h"
+#include "editor/FormatsValeurs.h"
+#include "editor/TextesControles.h"
+
+#include <juce_core/juce_core.h>
+
+/** The voices knob's title in a mode: "TAKES" in Doubler (3), else "VOICES". */
+[[nodiscard]] inline juce::String titreVoix (int mode)
+{
+    return mode == 3 ? titreVoixDoubler : titreVoixChorus;
+}
+
+/** The synced LFO rate of a division (0..10) at a tempo (BPM) and bar length (quarter
+    notes), as the rate knob shows it while Sync is on. */
+[[nodiscard]] inline juce::String texteRateAuTempo (int note, double tempo, double tempsParMesure)
+{
+    InstantaneParametres instantane;
+    instantane.sync = true;
+    instantane.note = note;
+    instantane.tempo = tempo;
+    return texteFrequence (frequenceLfo (instantane, tempsParMesure));
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/ModulationProcessor.h"
+#include "editor/CacheFond.h"
+#include "editor/DispositionEditeur.h"
+#include "editor/Suivi.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+/** The plug-in's editor window: a fixed 1080 x 732 French window that draws its backdrop,
+    header, sound card and footer, lays its widgets out by mode and follows the processor
+    with a 33 ms timer. Built by ModulationProcessor::createEditor each time the host opens
+    the view; the processor outlives it.
+    Threads: message thread only. It reads the display data, the raw parameter values and
+    the link flag without locks, and takes the auto-adjust's lock only to copy its status. */
+class ModulationEditor : public juce::AudioProcessorEditor,
+                         public juce::Timer
+{
+public:
+    class Ecran;
+    class Modes;
+    class Bouton;
+    class Synchro;
+    class BoutonAuto;
+
+    explicit ModulationEditor (ModulationProcessor& p);
+    ~ModulationEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** What one timer tick asked to repaint. */
+    struct Repeints
+    {
+        bool theme = false;        // the dark-mode poll re-applied the theme (whole window)
+        bool fenetre = false;      // the mode changed: laid out again, whole window
+        bool pied = false;         // link, tempo or status text changed: the footer line
+        bool boutonRate = false;   // the tempo, Sync or the division changed: the rate knob's look
+        bool boutonAuto = false;   // the AUTO button repainted itself (a change, or its pulse)
+        bool ecran = false;        // the display's inputs moved: the whole display
+    };
+
+    /** One tick of the timer: follows dark mode, mode, link, tempo and status, and
+        repaints what changed. */
+    Repeints tic();
+
+    /** The current mode: the raw "mode" value rounded half to even, clamped to 0..3. */
+    int modeCourant() const;
+
+    /** Re-applies the light look-and-feel colours and repaints; whatever the dark mode. */
+    void appliquerTheme();
+
+    /** The display-refresh step of the timer: repaints the display when its ring counters,
+        the LFO phase or a setting it shows moved since the last tick; true when it did. */
+    bool rafraichirEcran();
+
+    /** Repaints the footer line; the AUTO button calls it after every click. */
+    void repeindrePied();
+
+    /** Lays one row of knobs out at y, centred right of the sound card's divider. */
+    void placerRangee (const std::array<IndexBouton, 4>& rangee, int n, int y);
+
+    /** The sound card behind the knobs. */
+    void dessinerSectionSon (juce::Graphics& g);
+
+    // What the window hands to the voices and rate knobs.
+    /** "TAKES" in Doubler, else "VOICES". */
+    juce::String libelleVoix() const;
+    /** True while the sync pill shows Sync on. */
+    bool synchroActive() const;
+    /** While Sync is on, the LFO rate of the pill's division at the tempo the audio thread
+        last saw; else empty. */
+    juce::String texteRateSynchro() const;
+
+    /** The knob of one index of the table. */
+    Bouton* boutonDe (IndexBouton b) const;
+
+    ModulationProcessor& processeur;
+    std::unique_ptr<Ecran> ecran;
+    std::unique_ptr<Modes> modes;
+    std::unique_ptr<Bouton> boutonMix, boutonRate, boutonDepth, boutonFeedback, boutonVoix, boutonDetune,
+        boutonDelaiChorus, boutonDelaiDoubler, boutonLargeur, boutonCoupeHaut, boutonCoupeBas, boutonSortie;
+    std::unique_ptr<Synchro> synchro;
+    std::unique_ptr<BoutonAuto> boutonAuto;
+    juce::String messageAuto;
+    juce::LookAndFeel_V4 apparence;
+    juce::TooltipWindow infobulles;
+    bool dernierRelie = false;
+    int dernierMode = -1;
+    double dernierTempo = -1.0;
+    bool dernierSyncActif = false;   // the pill's Sync flag and division at the last tick
+    int derniereNoteSync = 7;
+    juce::Rectangle<int> zoneEntete, zoneModes, zoneEcran, zoneSon, zonePied;
+    vantrel::theme::Suivi suiviTheme;
+    int compteurTheme = 0;
+    std::unique_ptr<CacheFond> cacheFond;
+
+private:
+    void dessinerFond (juce::Graphics& g);
+    void dessinerEntete (juce::Graphics& g);
+    void dessinerPied (juce::Graphics& g);
+
+    // The link flag and the auto-adjust's status, as the processor publishes them.
+    bool lienEtabli() const;
+    juce::String copierMessageAuto() const;
+    bool autoEnEchec() const;
+
+    // The widgets the layout places; null for those not built.
+    juce::Component* bouton (IndexBouton b) const;
+    juce::Component* synchroComposant() const;
+    juce::Component* boutonAutoComposant() const;
+    juce::Component* modesComposant() const;
+    juce::Component* ecranComposant() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationEditor)
+};

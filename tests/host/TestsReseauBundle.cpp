@@ -1,0 +1,104 @@
+// Two instances of the built bundle, each played in real time by the console host in a
+// process of its own, link to the project's leader on loopback and obey it.
+#include "Bundle.h"
+
+#include "network/Chef.h"
+#include "network/Messages.h"
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace
+{
+bool attendre (const std::function<bool()>& condition, int delaiMs)
+{
+    const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
+    for (;;)
+    {
+        hote::pomperMessages();
+        if (condition())
+            return true;
+        if (juce::Time::getMillisecondCounterHiRes() > fin)
+            return false;
+        juce::Thread::sleep (2);
+    }
+}
+
+/** Six consecutive free loopback ports, or 0. */
+int sixPortsLibres()
+{
+    juce::Random aleatoire;
+    for (int essai = 0; essai < 500; ++essai)
+    {
+        const int base = 20000 + 8 * aleatoire.nextInt (5000);
+        bool libres = true;
+        for (int k = 0; k < 6 && libres; ++k)
+        {
+            juce::StreamingSocket s;
+            libres = s.createListener (base + k, "127.0.0.1");
+        }
+        if (libres)
+            return base;
+    }
+    return 0;
+}
+} // namespace
+
+TEST (BundleReseau, DeuxInstancesJoueesSeRelientRapportentEtObeissent)
+{
+    using vantrel::reseau::Chef;
+
+    const int base = sixPortsLibres();
+    ASSERT_GT (base, 0);
+    // The children inherit it; the leader listens on one of their six ports.
+    setenv ("VANTREL_PORT_ESSAI", std::to_string (base).c_str(), 1);
+    Chef chef;
+    ASSERT_TRUE (chef.ecouter (base + 2));
+
+    const auto dossier = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("reseau", "");
+    ASSERT_TRUE (dossier.createDirectory());
+    juce::File etats[2] = { dossier.getChildFile ("a.etat"), dossier.getChildFile ("b.etat") };
+    juce::ChildProcess hotes[2];
+    for (int k = 0; k < 2; ++k)
+        ASSERT_TRUE (hotes[k].start (juce::StringArray { SIRVANE_HOTE_CONSOLE, "jouer", cheminBundle, "5",
+                                                          "--etat-sortie", etats[k].getFullPathName() }));
+
+    // The host's scan makes a short-lived instance that may link too, so every member that
+    // greets is told, until two of them report their levels and the change.
+    std::set<juce::String> dits;
+    EXPECT_TRUE (attendre ([&]
+    {
+        int obeissants = 0;
+        for (const auto& [client, info] : chef.membres)
+        {
+            if (info.plugin != "Sirvane" || info.parametres.size() != 15)
+                continue;
+            if (dits.insert (info.id).second)
+                client->envoyerTrame (vantrel::reseau::varVersMessage (vantrel::reseau::objet (
+                    { { "type", "regler" }, { "parametre", "mix" }, { "brut", 30.0 } })));
+            // Playing, each also reports its levels.
+            const auto& mesures = info.dernierMessage;
+            const bool rapporte = mesures["type"].toString() == "mesures" && (double) mesures["entree"] > -150.0;
+            obeissants += rapporte && (double) info.parametres[13]["brut"] == 30.0 ? 1 : 0;
+        }
+        return obeissants == 2;
+    }, 6000));
+
+    juce::StringArray mixes;
+    for (int k = 0; k < 2; ++k)
+    {
+        ASSERT_TRUE (hotes[k].waitForProcessToFinish (15000));
+        EXPECT_EQ (hotes[k].getExitCode(), 0u) << hotes[k].readAllProcessOutput();
+
+        juce::MemoryBlock etat;
+        ASSERT_TRUE (etats[k].loadFileAsData (etat));
+        auto g = chargerBundle();
+        ASSERT_NE (g.instance, nullptr);
+        ASSERT_TRUE (hote::chargerEtatComposant (*g.instance, etat));
+        mixes.add (hote::parametre (*g.instance, "mix")->getCurrentValueAsText());
+    }
+    EXPECT_EQ (mixes.joinIntoString (","), "30,30");
+    dossier.deleteRecursively();
+}

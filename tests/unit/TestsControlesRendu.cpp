@@ -1,0 +1,232 @@
+// Each control drawn in each of its states at twice the window's scale, over the colour it
+// sits on in the window, compared with the reviewed pictures in tests/reference/
+// (controle-*.png). SIRVANE_ECRIRE_REFERENCES=1 writes them instead; look at them before
+// committing. Every render also goes to rendus-controles/ beside the binary.
+
+#include "OutilsControles.h"
+#include "editor/Bouton.h"
+#include "editor/BoutonAuto.h"
+#include "editor/Modes.h"
+#include "editor/PaletteTheme.h"
+#include "editor/Synchro.h"
+
+#include <cstdlib>
+
+using vantrel::autoreglage::EtatAuto;
+
+namespace
+{
+constexpr float echelle = 2.0f;
+const juce::Colour fondCarte { 0xffffffffu };    // the sound card under the knobs and the pill (carteHaut)
+const juce::Colour fondSombre { 0xff1a1a22u };   // the backdrop under the selector and AUTO
+
+juce::File dossierSources()
+{
+    auto d = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    while (! d.isRoot() && ! d.getChildFile ("tests/unit/Main.cpp").existsAsFile())
+        d = d.getParentDirectory();
+    return d;
+}
+
+bool ecrireLesReferences()
+{
+    const auto* v = std::getenv ("SIRVANE_ECRIRE_REFERENCES");
+    return v != nullptr && juce::String (v) == "1";
+}
+
+void enregistrer (const juce::Image& image, const juce::File& fichier)
+{
+    fichier.getParentDirectory().createDirectory();
+    fichier.deleteFile();
+    juce::FileOutputStream sortie (fichier);
+    juce::PNGImageFormat png;
+    ASSERT_TRUE (sortie.openedOk() && png.writeImageToStream (image, sortie)) << fichier.getFullPathName();
+}
+
+/** Compares a render with its reference, channel by channel: the mean difference stays
+    under one level, and at most a few pixels (glyph edges) move by more than 40. */
+void comparerALaReference (const juce::Image& rendu, const juce::String& nom)
+{
+    const auto fichier = "controle-" + nom + ".png";
+    enregistrer (rendu, juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                            .getSiblingFile ("rendus-controles").getChildFile (fichier));
+    const auto reference = dossierSources().getChildFile ("tests/reference").getChildFile (fichier);
+    if (ecrireLesReferences())
+    {
+        enregistrer (rendu, reference);
+        return;
+    }
+    ASSERT_TRUE (reference.existsAsFile()) << reference.getFullPathName();
+    const auto attendu = juce::ImageFileFormat::loadFrom (reference);
+    ASSERT_EQ (attendu.getBounds(), rendu.getBounds()) << nom;
+
+    double somme = 0.0;
+    int forts = 0;
+    const juce::Image::BitmapData a (rendu, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (attendu, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < rendu.getHeight(); ++y)
+        for (int x = 0; x < rendu.getWidth(); ++x)
+        {
+            const auto p = a.getPixelColour (x, y), q = b.getPixelColour (x, y);
+            const int ecarts[] = { std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                   std::abs (p.getBlue() - q.getBlue()) };
+            somme += ecarts[0] + ecarts[1] + ecarts[2];
+            forts += juce::jmax (ecarts[0], ecarts[1], ecarts[2]) > 40 ? 1 : 0;
+        }
+    EXPECT_LT (somme / (3.0 * rendu.getWidth() * rendu.getHeight()), 1.0) << nom;
+    EXPECT_LE (forts, 8) << nom;
+}
+
+/** A component as it paints itself, over a plain colour. */
+juce::Image photographier (juce::Component& c, juce::Colour fond)
+{
+    const auto cliche = c.createComponentSnapshot (c.getLocalBounds(), true, echelle);
+    juce::Image image (juce::Image::RGB, cliche.getWidth(), cliche.getHeight(), true);
+    juce::Graphics g (image);
+    g.fillAll (fond);
+    g.drawImageAt (cliche, 0, 0);
+    return image;
+}
+} // namespace
+
+class RenduControles : public ::testing::Test
+{
+protected:
+    ModulationProcessor processeur;
+    ModulationEditor editeur { processeur };
+
+    void regler (const char* id, float plaine)
+    {
+        auto* p = processeur.arbreParametres.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plaine));
+    }
+};
+
+TEST_F (RenduControles, FondDesBoutons)
+{
+    EXPECT_EQ (fondCarte, paletteClaire.carteHaut);
+}
+
+TEST_F (RenduControles, Modes)
+{
+    auto& modes = *editeur.modes;
+    ASSERT_EQ (modes.getBounds(), juce::Rectangle<int> (16, 56, 1048, 60));
+    struct Cas { const char* nom; int mode, survol; };
+    constexpr Cas cas[] = { { "modes-chorus", 0, -1 }, { "modes-flanger-survol-doubler", 1, 3 },
+                            { "modes-phaser-survol-chorus", 2, 0 }, { "modes-doubler", 3, -1 } };
+    for (const auto& c : cas)
+    {
+        regler ("mode", (float) c.mode);
+        modes.survol = c.survol;
+        comparerALaReference (photographier (modes, fondSombre), c.nom);
+    }
+}
+
+TEST_F (RenduControles, Boutons)
+{
+    struct Cas { const char* nom; ModulationEditor::Bouton* bouton; const char* id; float valeur; };
+    const Cas cas[] = {
+        { "bouton-mix", editeur.boutonMix.get(), "mix", 50.0f },
+        { "bouton-mix-minimum", editeur.boutonMix.get(), "mix", 0.0f },
+        { "bouton-mix-maximum", editeur.boutonMix.get(), "mix", 100.0f },
+        { "bouton-depth", editeur.boutonDepth.get(), "depth", 50.0f },
+        { "bouton-depth-minimum", editeur.boutonDepth.get(), "depth", 0.0f },
+        { "bouton-feedback-negatif", editeur.boutonFeedback.get(), "feedback", -60.0f },
+        { "bouton-coupehaut-off", editeur.boutonCoupeHaut.get(), "coupeHaut", 20000.0f },
+        { "bouton-sortie", editeur.boutonSortie.get(), "sortie", 0.0f },
+    };
+    for (const auto& c : cas)
+    {
+        regler (c.id, c.valeur);
+        c.bouton->setSize (c.bouton->grand ? 226 : 160, c.bouton->grand ? 236 : 128);
+        comparerALaReference (photographier (*c.bouton, fondCarte), c.nom);
+    }
+}
+
+TEST_F (RenduControles, BoutonsSelonModeEtSynchro)
+{
+    // the rate knob dimmed while Sync is on, with the division's rate at the host tempo
+    regler ("sync", 1.0f);
+    regler ("note", 5.0f);
+    processeur.affichage.tempo.store (90.0);
+    comparerALaReference (photographier (*editeur.boutonRate, fondCarte), "bouton-rate-synchro");
+    regler ("sync", 0.0f);
+    comparerALaReference (photographier (*editeur.boutonRate, fondCarte), "bouton-rate");
+
+    regler ("mode", 3.0f);
+    editeur.tic();
+    comparerALaReference (photographier (*editeur.boutonVoix, fondCarte), "bouton-voix-doubler");
+}
+
+TEST_F (RenduControles, Synchro)
+{
+    auto& pilule = *editeur.synchro;
+    ASSERT_EQ (pilule.getBounds(), juce::Rectangle<int> (380, 502, 124, 20));
+    comparerALaReference (photographier (pilule, fondCarte), "synchro-off");
+    pilule.survol = true;
+    comparerALaReference (photographier (pilule, fondCarte), "synchro-off-survol");
+    regler ("sync", 1.0f);
+    regler ("note", 7.0f);
+    comparerALaReference (photographier (pilule, fondCarte), "synchro-1-2");
+    regler ("note", 8.0f);
+    pilule.survol = false;
+    comparerALaReference (photographier (pilule, fondCarte), "synchro-1-bar");
+}
+
+TEST_F (RenduControles, BoutonAuto)
+{
+    processeur.prepareToPlay (48000.0, 480);
+    auto& bouton = *editeur.boutonAuto;
+    auto& reglage = processeur.reglageAuto;
+    struct Cas { const char* nom; EtatAuto etat; int ecrits; bool survol; float pulsation; };
+    constexpr Cas cas[] = {
+        { "auto-repos", EtatAuto::repos, 0, false, 0.0f },
+        { "auto-repos-survol", EtatAuto::repos, 0, true, 0.0f },
+        { "auto-ecoute-lecture", EtatAuto::ecoute, 0, false, 0.5f },
+        { "auto-ecoute-eteint", EtatAuto::ecoute, 144000, false, 0.0f },
+        { "auto-ecoute-allume", EtatAuto::ecoute, 144000, false, 1.0f },
+        { "auto-calcul", EtatAuto::calcul, 288000, false, 1.0f },
+        { "auto-applique", EtatAuto::applique, 0, false, 0.0f },
+        { "auto-applique-survol", EtatAuto::applique, 0, true, 0.0f },
+        { "auto-echec", EtatAuto::echec, 0, false, 0.0f },
+    };
+    for (const auto& c : cas)
+    {
+        reglage.etat.store ((int) c.etat);
+        reglage.ecrits.store (c.ecrits);
+        bouton.rafraichir();
+        bouton.survol = c.survol;
+
+        // the pulse is a function of the clock: drawn at a chosen phase
+        juce::Image image (juce::Image::RGB, juce::roundToInt (echelle * (float) bouton.getWidth()),
+                           juce::roundToInt (echelle * (float) bouton.getHeight()), true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (fondSombre);
+            g.addTransform (juce::AffineTransform::scale (echelle));
+            bouton.dessiner (g, c.pulsation);
+        }
+        comparerALaReference (image, c.nom);
+    }
+    reglage.etat.store ((int) EtatAuto::repos);
+}
+
+TEST_F (RenduControles, MenuDeLaSynchro)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    regler ("sync", 1.0f);
+    regler ("note", 3.0f);
+    editeur.setTopLeftPosition (3000, 3000);
+    editeur.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editeur.setVisible (true);
+
+    editeur.synchro->creerMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (editeur.synchro.get()));
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (menu, nullptr);
+    const auto image = photographier (*menu, fondSombre);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pomperMessages (30);
+    editeur.removeFromDesktop();
+    comparerALaReference (image, "synchro-menu");
+}

@@ -1,0 +1,355 @@
+#include "core/ModulationProcessor.h"
+#include "core/Parametres.h"
+#include "editor/DispositionEditeur.h"
+#include "editor/ModulationEditor.h"
+#include "editor/SuiviAffichage.h"
+#include "editor/TextesEditeur.h"
+#include "editor/TextesPied.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+using B = IndexBouton;
+using R = juce::Rectangle<int>;
+
+struct CasRangees
+{
+    int mode;
+    std::vector<std::pair<B, juce::Point<int>>> boutons;
+    bool avecSynchro;
+    juce::Point<int> synchro;
+};
+
+const CasRangees casRangees[] = {
+    { 0, { { B::rate, { 362, 376 } }, { B::depth, { 522, 376 } }, { B::voix, { 682, 376 } },
+           { B::delaiChorus, { 842, 376 } }, { B::largeur, { 362, 530 } }, { B::coupeHaut, { 522, 530 } },
+           { B::coupeBas, { 682, 530 } }, { B::sortie, { 842, 530 } } }, true, { 380, 502 } },
+    { 1, { { B::rate, { 442, 376 } }, { B::depth, { 602, 376 } }, { B::feedback, { 762, 376 } },
+           { B::largeur, { 522, 530 } }, { B::sortie, { 682, 530 } } }, true, { 460, 502 } },
+    { 2, { { B::rate, { 442, 376 } }, { B::depth, { 602, 376 } }, { B::feedback, { 762, 376 } },
+           { B::largeur, { 522, 530 } }, { B::sortie, { 682, 530 } } }, true, { 460, 502 } },
+    { 3, { { B::voix, { 442, 376 } }, { B::detune, { 602, 376 } }, { B::delaiDoubler, { 762, 376 } },
+           { B::largeur, { 362, 530 } }, { B::coupeHaut, { 522, 530 } }, { B::coupeBas, { 682, 530 } },
+           { B::sortie, { 842, 530 } } }, false, {} },
+};
+
+// The boxes the layout gives one mode, from its row table.
+std::vector<std::pair<B, R>> disposer (int mode, const ZonesEditeur& z)
+{
+    std::vector<std::pair<B, R>> boites;
+    const auto& r = rangeesMode (mode);
+    for (int i = 0; i < r.taille1; ++i)
+        boites.emplace_back (r.rangee1[(size_t) i], bornesDansRangee (z.son, r.taille1, i, z.son.getY() + 12));
+    for (int i = 0; i < r.taille2; ++i)
+        boites.emplace_back (r.rangee2[(size_t) i], bornesDansRangee (z.son, r.taille2, i, z.son.getY() + 166));
+    return boites;
+}
+} // namespace
+
+TEST (DispositionEditeur, Zones)
+{
+    const auto z = zonesEditeur (1080, 732);
+    EXPECT_EQ (z.entete, R (16, 12, 1048, 36));
+    EXPECT_EQ (z.modes, R (16, 56, 1048, 60));
+    EXPECT_EQ (z.ecran, R (16, 124, 1048, 230));
+    EXPECT_EQ (z.son, R (16, 364, 1048, 300));
+    EXPECT_EQ (z.pied, R (22, 670, 1036, 18));
+    EXPECT_EQ (bornesBoutonAuto (z.entete), R (868, 14, 196, 32));
+    EXPECT_EQ (bornesBoutonMix (z.son), R (40, 392, 226, 236));
+}
+
+TEST (DispositionEditeur, RangeesParMode)
+{
+    const auto z = zonesEditeur (1080, 732);
+    for (const auto& c : casRangees)
+    {
+        const auto boites = disposer (c.mode, z);
+        ASSERT_EQ (boites.size(), c.boutons.size()) << "mode " << c.mode;
+        for (size_t i = 0; i < boites.size(); ++i)
+        {
+            EXPECT_EQ (boites[i].first, c.boutons[i].first) << "mode " << c.mode << " knob " << i;
+            EXPECT_EQ (boites[i].second, R (c.boutons[i].second.x, c.boutons[i].second.y, 160, 128))
+                << "mode " << c.mode << " knob " << i;
+        }
+        const auto rate = std::find_if (boites.begin(), boites.end(), [] (auto& b) { return b.first == B::rate; });
+        EXPECT_EQ (rate != boites.end(), c.avecSynchro) << "mode " << c.mode;
+        if (rate != boites.end())
+        {
+            EXPECT_EQ (bornesSynchro (rate->second, z.son), R (c.synchro.x, c.synchro.y, 124, 20));
+        }
+    }
+    // MIX is never in a row: it has its own place in every mode
+    for (int mode = 0; mode < 4; ++mode)
+        for (const auto& b : disposer (mode, z))
+            EXPECT_NE (b.first, B::mix);
+    EXPECT_EQ (&rangeesMode (7), &rangeesMode (3));
+    EXPECT_EQ (&rangeesMode (-1), &rangeesMode (0));
+}
+
+TEST (DispositionEditeur, RangeeVide)
+{
+    const std::array<B, 4> rien {};
+    ModulationProcessor processeur;
+    ModulationEditor editeur (processeur);
+    editeur.placerRangee (rien, 0, 376);   // nothing to place, nothing happens
+    SUCCEED();
+}
+
+TEST (DispositionEditeur, CartesDuFond)
+{
+    ModulationProcessor processeur;
+    ModulationEditor editeur (processeur);
+    struct Carte { float x, y, l, h, r; };
+    constexpr Carte attendues[] = { { 16, 56, 254.5f, 60, 9 }, { 280.5f, 56, 254.5f, 60, 9 },
+                                    { 545, 56, 254.5f, 60, 9 }, { 809.5f, 56, 254.5f, 60, 9 },
+                                    { 16, 124, 1048, 230, 10 }, { 16, 364, 1048, 300, 10 },
+                                    { 868, 14, 196, 32, 7 } };
+    const auto& cartes = editeur.cacheFond->cartes;
+    ASSERT_EQ (cartes.size(), std::size (attendues));
+    for (size_t i = 0; i < cartes.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ (cartes[i].x, attendues[i].x) << i;
+        EXPECT_FLOAT_EQ (cartes[i].y, attendues[i].y) << i;
+        EXPECT_FLOAT_EQ (cartes[i].largeur, attendues[i].l) << i;
+        EXPECT_FLOAT_EQ (cartes[i].hauteur, attendues[i].h) << i;
+        EXPECT_FLOAT_EQ (cartes[i].rayon, attendues[i].r) << i;
+    }
+}
+
+TEST (FenetreEditeur, Construction)
+{
+    ModulationProcessor processeur;
+    ModulationEditor editeur (processeur);
+    EXPECT_EQ (editeur.getWidth(), 1080);
+    EXPECT_EQ (editeur.getHeight(), 732);
+    EXPECT_FALSE (editeur.isResizable());
+    EXPECT_TRUE (editeur.isTimerRunning());
+    EXPECT_EQ (editeur.getTimerInterval(), 33);
+    EXPECT_EQ (editeur.dernierMode, 0);
+    EXPECT_EQ (editeur.zonePied, R (22, 670, 1036, 18));
+    EXPECT_EQ (editeur.infobulles.getParentComponent(), &editeur);
+    EXPECT_TRUE (editeur.messageAuto.isEmpty());
+    EXPECT_FALSE (editeur.cacheFond->imageRendue.isValid());
+    EXPECT_GT (editeur.cacheFond->tailleJpeg, 0u);
+
+    std::unique_ptr<juce::AudioProcessorEditor> hote (processeur.createEditor());
+    EXPECT_NE (dynamic_cast<ModulationEditor*> (hote.get()), nullptr);
+}
+
+TEST (FenetreEditeur, ModeArrondiAuPair)
+{
+    ModulationProcessor processeur;
+    ModulationEditor editeur (processeur);
+    auto* brut = processeur.arbreParametres.getRawParameterValue ("mode");
+    struct Cas { float brut; int mode; };
+    constexpr Cas cas[] = { { 2.5f, 2 }, { 3.5f, 3 }, { -0.4f, 0 }, { 0.5f, 0 }, { 1.5f, 2 }, { 9.0f, 3 } };
+    for (const auto& c : cas)
+    {
+        brut->store (c.brut);
+        EXPECT_EQ (editeur.modeCourant(), c.mode) << c.brut;
+    }
+}
+
+namespace
+{
+void reglerMode (ModulationProcessor& p, int mode)
+{
+    auto* param = p.arbreParametres.getParameter ("mode");
+    param->setValueNotifyingHost (param->convertTo0to1 ((float) mode));
+}
+
+bool rienARepeindre (const ModulationEditor::Repeints& r)
+{
+    return ! r.theme && ! r.fenetre && ! r.pied && ! r.boutonRate;
+}
+} // namespace
+
+TEST (TimerEditeur, PremierTicPuisRien)
+{
+    ModulationProcessor processeur;
+    ModulationEditor editeur (processeur);
+    const auto premier = editeur.tic();
+    EXPECT_TRUE (premier.pied);         // dernierTempo starts at -1
+    EXPECT_TRUE (premier.boutonRate);
+    EXPECT_FALSE (premier.fenetre);
+    EXPECT_DOUBLE_EQ (editeur.dernierTempo, 120.0);
+    EXPECT_TRUE (rienARepeindre (editeur.tic()));
+}
+
+TEST (TimerEditeur, TempoAuDelaDeUnCentieme)
+{
+    ModulationProcessor processeur;
+    ModulationEditor editeur (processeur);
+    processeur.affichage.tempo.store (120.0);
+    editeur.tic();
+
+    processeur.affichage.tempo.store (120.005);
+    EXPECT_TRUE (rienARepeindre (editeur.tic()));
+    processeur.affichage.tempo.store (120.009);
+    EXPECT_TRUE (rienARepeindre (editeur.tic()));
+
+    processeur.affichage.tempo.store (120.02);
+    const auto r = editeur.tic();
+    EXPECT_TRUE (r.pied);
+    EXPECT_TRUE (r.boutonRate);
+    EXPECT_FALSE (r.fenetre);
+    EXPECT_DOUBLE_EQ (editeur.dernierTempo, 120.02);
+}
+
+TEST (TimerEditeur, ChangementDeModeRepeintTout)
+{
+    ModulationProcessor processeur;
+    ModulationEditor editeur (processeur);
+    editeur.tic();
+
+    // the backdrop is rendered, then a mode change invalidates it with the same cards
+    auto image = editeur.createComponentSnapshot (editeur.getLocalBounds(), true, 1.0f);
+    ASSERT_TRUE (editeur.cacheFond->imageRendue.isValid());
+    const auto cartesAvant = editeur.cacheFond->cartes.size();
+
+    reglerMode (processeur, 3);
+    const auto r = editeur.tic();
+    EXPECT_TRUE (r.fenetre);
+    EXPECT_FALSE (r.pied);
+    EXPECT_EQ (editeur.dernierMode, 3);
+    EXPECT_FALSE (editeur.cacheFond->imageRendue.isValid());
+    EXPECT_EQ (editeur.cacheFond->cartes.size(), cartesAvant);
+    EXPECT_TRUE (rienARepeindre (editeur.tic()));
+
+    // between Flanger and Phaser the layout is the same, but it runs again
+    reglerMode (processeur, 1);
+    EXPECT_TRUE (editeur.tic().fenetre);
+    reglerMode (processeur, 2);
+    EXPECT_TRUE (editeur.tic().fenetre);
+    EXPECT_EQ (editeur.dernierMode, 2);
+}
+
+TEST (TimerEditeur, SondeDuModeSombreUneFoisParSeconde)
+{
+    ModulationProcessor processeur;
+    ModulationEditor editeur (processeur);
+    editeur.tic();
+    // pretend the follower missed a change: the poll catches it on the 30th tick
+    const auto systeme = vantrel::theme::modeSombreActif();
+    editeur.compteurTheme = 0;
+    editeur.suiviTheme.sombre = ! systeme;
+    paletteCourante = &paletteSombre;
+    for (int i = 1; i < 30; ++i)
+        ASSERT_FALSE (editeur.tic().theme) << i;
+    EXPECT_TRUE (editeur.tic().theme);
+    EXPECT_EQ (editeur.suiviTheme.sombre, systeme);
+    EXPECT_EQ (editeur.compteurTheme, 0);
+    EXPECT_EQ (paletteCourante, &paletteClaire);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_FALSE (editeur.tic().theme) << i;
+}
+
+TEST (TextesEditeur, Boutons)
+{
+    EXPECT_STREQ (textesBouton (B::feedback).texteDebut, "\xE2\x88\x92" "95");    // U+2212
+    EXPECT_STREQ (textesBouton (B::sortie).texteDebut, "\xE2\x88\x92" "12");
+    EXPECT_STREQ (textesBouton (B::sortie).infobulle, "Output : le volume de sortie (\xE2\x88\x92" "12 \xC3\xA0 +12 dB).");
+    EXPECT_TRUE (textesBouton (B::mix).grand);
+    constexpr const char* identifiants[] = { "mix", "rate", "depth", "feedback", "voix", "detune", "delaiChorus",
+                                             "delaiDoubler", "largeur", "coupeHaut", "coupeBas", "sortie" };
+    for (int i = 0; i < nombreBoutons; ++i)
+    {
+        const auto& t = textesBouton ((B) i);
+        EXPECT_STREQ (t.identifiant, identifiants[i]) << i;
+        EXPECT_EQ (t.grand, i == 0) << i;
+        EXPECT_EQ (juce::String (t.sousTitre).isEmpty(), i != 0) << i;
+        // ordinary spaces only: no no-break space anywhere
+        const auto info = texteOuVide (t.infobulle);
+        EXPECT_FALSE (info.containsChar (0xA0) || info.containsChar (0x202F)) << i;
+        EXPECT_TRUE (info.contains (" : ")) << i;
+    }
+    EXPECT_TRUE (texteOuVide (textesBouton (B::feedback).infobulle).contains (texteOuVide ("\xC2\xAB creux \xC2\xBB")));
+    EXPECT_TRUE (texteOuVide (infobulleEcran).startsWith (texteOuVide ("\xC3\x80 gauche, LE MOUVEMENT : ")));
+}
+
+TEST (TextesPied, TempoArrondiAuPair)
+{
+    struct Cas { bool connu; double tempo; const char* texte; };
+    const Cas cas[] = { { true, 127.5, "tempo 128 BPM" }, { true, 126.5, "tempo 126 BPM" },
+                        { true, 120.0, "tempo 120 BPM" }, { true, 0.4, "tempo 0 BPM" },
+                        { true, 999.6, "tempo 1000 BPM" }, { false, 140.0, "tempo inconnu (120 BPM pour Sync)" } };
+    for (const auto& c : cas)
+        EXPECT_EQ (texteTempo (c.connu, c.tempo), c.texte) << c.tempo;
+}
+
+TEST (TextesPied, LigneDeLatence)
+{
+    EXPECT_TRUE (texteLien (false).isEmpty());
+    EXPECT_EQ (texteLien (true), texteOuVide (" \xC2\xB7 reli\xC3\xA9 \xC3\xA0 Tolmeris"));
+    EXPECT_EQ (ligneLatence (texteTempo (false, 0.0), texteLien (false)),
+               texteOuVide ("Aucune latence \xC2\xB7 tempo inconnu (120 BPM pour Sync) \xC2\xB7 le son d'origine "
+                            "n'est jamais retard\xC3\xA9 ; Mix 0 % : il ressort intact"));
+    EXPECT_TRUE (ligneLatence (texteTempo (true, 90.0), texteLien (true)).endsWith (texteOuVide ("intact \xC2\xB7 reli\xC3\xA9 \xC3\xA0 Tolmeris")));
+    EXPECT_STREQ (prefixeAuto, "AUTO  ");
+}
+
+TEST (SuiviAffichage, ReglagesMontresParLEcran)
+{
+    const InstantaneParametres base;
+    EXPECT_FALSE (reglagesAffichesDifferents (base, base));
+
+    using Modif = void (*) (InstantaneParametres&);
+    const Modif montres[] = {
+        [] (InstantaneParametres& s) { s.mode = 3; }, [] (InstantaneParametres& s) { s.sync = true; },
+        [] (InstantaneParametres& s) { s.note = 2; }, [] (InstantaneParametres& s) { s.voix = 4; },
+        [] (InstantaneParametres& s) { s.rate = 0.81f; }, [] (InstantaneParametres& s) { s.depth = 51.0f; },
+        [] (InstantaneParametres& s) { s.feedback = -50.0f; }, [] (InstantaneParametres& s) { s.detune = 12.1f; },
+        [] (InstantaneParametres& s) { s.delaiChorus = 10.1f; }, [] (InstantaneParametres& s) { s.delaiDoubler = 22.1f; },
+        [] (InstantaneParametres& s) { s.largeur = 99.0f; }, [] (InstantaneParametres& s) { s.tempo = 120.0001; },
+        [] (InstantaneParametres& s) { s.depth = std::numeric_limits<float>::quiet_NaN(); },
+    };
+    for (size_t i = 0; i < std::size (montres); ++i)
+    {
+        auto s = base;
+        montres[i] (s);
+        EXPECT_TRUE (reglagesAffichesDifferents (s, base)) << i;
+    }
+
+    const Modif caches[] = { [] (InstantaneParametres& s) { s.coupeHaut = 8000.0f; },
+                             [] (InstantaneParametres& s) { s.coupeBas = 200.0f; },
+                             [] (InstantaneParametres& s) { s.mix = 0.0f; },
+                             [] (InstantaneParametres& s) { s.sortie = -3.0f; } };
+    for (size_t i = 0; i < std::size (caches); ++i)
+    {
+        auto s = base;
+        caches[i] (s);
+        EXPECT_FALSE (reglagesAffichesDifferents (s, base)) << i;
+    }
+}
+
+TEST (TimerEditeur, LienEtStatutRepeignentLePiedSeulement)
+{
+    ModulationProcessor processeur;
+    ModulationEditor editeur (processeur);
+    editeur.tic();
+
+    processeur.membre.relie.store (true);
+    auto r = editeur.tic();
+    EXPECT_TRUE (r.pied);
+    EXPECT_FALSE (r.fenetre || r.boutonRate || r.theme);
+    EXPECT_TRUE (editeur.dernierRelie);
+    EXPECT_TRUE (rienARepeindre (editeur.tic()));
+    processeur.membre.relie.store (false);
+    EXPECT_TRUE (editeur.tic().pied);
+
+    processeur.reglageAuto.definirMessage (texteOuVide ("Auto arr\xC3\xAAt\xC3\xA9."));
+    r = editeur.tic();
+    EXPECT_TRUE (r.pied);
+    EXPECT_FALSE (r.fenetre || r.boutonRate);
+    EXPECT_EQ (editeur.messageAuto, texteOuVide ("Auto arr\xC3\xAAt\xC3\xA9."));
+
+    // the same text set again repaints nothing; an empty one brings the latency line back
+    processeur.reglageAuto.definirMessage (texteOuVide ("Auto arr\xC3\xAAt\xC3\xA9."));
+    EXPECT_TRUE (rienARepeindre (editeur.tic()));
+    processeur.reglageAuto.definirMessage ({});
+    EXPECT_TRUE (editeur.tic().pied);
+    EXPECT_TRUE (editeur.messageAuto.isEmpty());
+}
