@@ -1,7 +1,9 @@
 // The benchmarks' entry: Google Benchmark's console output, then, when some benchmarks are
 // labelled "reference", a table of every benchmark's cost per frame (counter "parTrame", in
 // seconds) and real-time factor (counter "tempsReel") against each reference, so that the
-// ratios come from one run on one machine.
+// ratios come from one run on one machine. On a shared machine run them as
+//     BancsSirvane --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+// and the table keeps each benchmark's fastest repetition.
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +45,9 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        // References first, then the others, each by name: interleaved runs come in any order.
+        std::stable_sort (mesures.begin(), mesures.end(), [] (const Mesure& a, const Mesure& b)
+                          { return a.reference != b.reference ? a.reference : a.nom < b.nom; });
         std::vector<const Mesure*> references;
         for (const auto& m : mesures)
             if (m.reference)

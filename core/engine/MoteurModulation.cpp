@@ -28,7 +28,6 @@ double coefficientUnPole (double frequence, double temps) noexcept
     return 1.0 - std::exp (-1.0 / (frequence * temps));
 }
 
-
 bool estFini (double x) noexcept
 {
     return std::isfinite (x);
@@ -49,8 +48,9 @@ void MoteurModulation::preparer (double frequence)
     const double fs = frequence > 0.0 && std::isfinite (frequence) ? frequence : 48000.0;
     frequenceEchantillonnage = fs;
 
+    // Stops at 2^30 so an absurd rate cannot overflow the index; delays are clamped to the line.
     int32_t taille = 1;
-    while (taille < 0.08 * fs + 128.0)
+    while (taille < 0.08 * fs + 128.0 && taille < (1 << 30))
         taille *= 2;
     ligneStereo.assign ((size_t) (2 * taille), 0.0f);
     for (auto& ligne : lignesFlanger)
