@@ -100,7 +100,7 @@ TEST (CalculRapide, FormesAPaireEgalesAuxFormesSimples)
 
 TEST (CalculRapide, DetecteursEnPaireEgauxAuDetecteurSimple)
 {
-    // The engine's paired layout against one detector as written, left and right, mono
+    // The engine's paired layout against the plain single detector, left and right, mono
     // samples on the way (left only), over a signal that decays into the flush range.
     Alea alea;
     EtatHilbert gauche, droite;

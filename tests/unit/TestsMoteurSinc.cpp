@@ -23,7 +23,7 @@ std::vector<double> ecarts (const std::vector<double>& t)
     return e;
 }
 
-// The read as written: taps j = 0..31 around the delay, rows interpolated linearly.
+// The read in its plain form: taps j = 0..31 around the delay, rows interpolated linearly.
 double lectureDirecte (const std::vector<float>& ligne, int32_t masque, int32_t ecriture, double retard,
                        const std::vector<double>& t)
 {
