@@ -3,6 +3,7 @@
 // (controle-*.png). SIRVANE_ECRIRE_REFERENCES=1 writes them instead; look at them before
 // committing. Every render also goes to rendus-controles/ beside the binary.
 
+#include "ImagesReference.h"
 #include "OutilsControles.h"
 #include "editor/Bouton.h"
 #include "editor/BoutonAuto.h"
@@ -20,61 +21,11 @@ constexpr float echelle = 2.0f;
 const juce::Colour fondCarte { 0xffffffffu };    // the sound card under the knobs and the pill (carteHaut)
 const juce::Colour fondSombre { 0xff1a1a22u };   // the backdrop under the selector and AUTO
 
-juce::File dossierSources()
-{
-    auto d = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    while (! d.isRoot() && ! d.getChildFile ("tests/unit/Main.cpp").existsAsFile())
-        d = d.getParentDirectory();
-    return d;
-}
-
-bool ecrireLesReferences()
-{
-    const auto* v = std::getenv ("SIRVANE_ECRIRE_REFERENCES");
-    return v != nullptr && juce::String (v) == "1";
-}
-
-void enregistrer (const juce::Image& image, const juce::File& fichier)
-{
-    fichier.getParentDirectory().createDirectory();
-    fichier.deleteFile();
-    juce::FileOutputStream sortie (fichier);
-    juce::PNGImageFormat png;
-    ASSERT_TRUE (sortie.openedOk() && png.writeImageToStream (image, sortie)) << fichier.getFullPathName();
-}
-
-/** Compares a render with its reference, channel by channel: the mean difference stays
-    under one level, and at most a few pixels (glyph edges) move by more than 40. */
+/** Compares a render with its reference: the mean difference stays under one level, and
+    at most a few pixels (glyph edges) move by more than 40. */
 void comparerALaReference (const juce::Image& rendu, const juce::String& nom)
 {
-    const auto fichier = "controle-" + nom + ".png";
-    enregistrer (rendu, juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                            .getSiblingFile ("rendus-controles").getChildFile (fichier));
-    const auto reference = dossierSources().getChildFile ("tests/reference").getChildFile (fichier);
-    if (ecrireLesReferences())
-    {
-        enregistrer (rendu, reference);
-        return;
-    }
-    ASSERT_TRUE (reference.existsAsFile()) << reference.getFullPathName();
-    const auto attendu = juce::ImageFileFormat::loadFrom (reference);
-    ASSERT_EQ (attendu.getBounds(), rendu.getBounds()) << nom;
-
-    double somme = 0.0;
-    int forts = 0;
-    const juce::Image::BitmapData a (rendu, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData b (attendu, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < rendu.getHeight(); ++y)
-        for (int x = 0; x < rendu.getWidth(); ++x)
-        {
-            const auto p = a.getPixelColour (x, y), q = b.getPixelColour (x, y);
-            const int ecarts[] = { std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                   std::abs (p.getBlue() - q.getBlue()) };
-            somme += ecarts[0] + ecarts[1] + ecarts[2];
-            forts += juce::jmax (ecarts[0], ecarts[1], ecarts[2]) > 40 ? 1 : 0;
-        }
-    EXPECT_LT (somme / (3.0 * rendu.getWidth() * rendu.getHeight()), 1.0) << nom;
-    EXPECT_LE (forts, 8) << nom;
+    verifierReference (rendu, "controle-" + nom, dossierRendus ("rendus-controles"), 8);
 }
 
 /** A component as it paints itself, over a plain colour. */
