@@ -13,7 +13,7 @@ namespace vantrel::reseau
     - a "mesures" or "parametres" that a newer one of its kind follows (each carries the
       whole state, so the newest says all), or a message of a type the member never sends;
     - failing those, a "piste" that a newer "piste" follows (the leader keeps the latest
-      name only), which takes more renames than the file holds while one link is stalled.
+      name only); only a file holding little else than renames comes to this.
     Every "bonjour" stays, and so do the newest "piste", "parametres" and "mesures".
     Not thread-safe: its owner guards it. */
 class FileEnvoi

@@ -409,5 +409,7 @@ TEST (MembreEtChefMuet, LesFilsDeLHoteNAttendentJamaisLeLien)
 
     const auto t = maintenant();
     processeur.reset();
-    EXPECT_LT (maintenant() - t, 1000.0);
+    const auto destruction = maintenant() - t;
+    std::cout << "destruction (ms): " << destruction << "\n";
+    EXPECT_LT (destruction, 1000.0);
 }
