@@ -336,7 +336,7 @@ TEST (TimerEditeur, LienEtStatutRepeignentLePiedSeulement)
     ModulationProcessor processeur;
     ASSERT_TRUE (essaisReseau::attendreLien (processeur.membre, true, 3000));
     ModulationEditor editeur (processeur);
-    editeur.stopTimer();   // the loop runs below, and only these tics may see the changes
+    editeur.stopTimer();   // the message loop runs below; only these tics may see the changes
     editeur.tic();
     EXPECT_TRUE (editeur.dernierRelie);
 
