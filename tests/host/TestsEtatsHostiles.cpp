@@ -2,10 +2,16 @@
 // the built bundle's raw VST 3 component stream as a host hands them over.
 #include "Bundle.h"
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <public.sdk/source/common/memorystream.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <chrono>
 #include <cstring>
 #include <optional>
 #include <cmath>
+#include <ctime>
 #include <random>
 
 namespace
@@ -28,6 +34,14 @@ juce::MemoryBlock emballer (const juce::MemoryBlock& texte, juce::int64 longueur
 
 juce::MemoryBlock octets (const juce::String& s) { return { s.toRawUTF8(), s.getNumBytesAsUTF8() }; }
 juce::MemoryBlock brut (const std::string& s) { return { s.data(), s.size() }; }
+
+// A text that fills the size cap with `motif` repeated inside the root, before the mix at 30.
+juce::String remplirJusquAuPlafond (const juce::String& motif)
+{
+    const auto debut = enTete() + "<SIRVANE>", fin = juce::String ("<PARAM id=\"mix\" value=\"30\"/></SIRVANE>");
+    const auto place = 64 * 1024 - debut.getNumBytesAsUTF8() - fin.getNumBytesAsUTF8();
+    return debut + juce::String::repeatedString (motif, (int) (place / motif.getNumBytesAsUTF8())) + fin;
+}
 
 juce::MemoryBlock arbrePrive (bool contourne)
 {
@@ -126,11 +140,30 @@ void reglerAutreChose (juce::AudioPluginInstance& i)
         hote::reglerTexte (i, id, v);
 }
 
-double chargerChronometre (juce::AudioPluginInstance& i, const juce::MemoryBlock& etat)
+// The bytes straight to IComponent::setState, timed (wall clock, and processor time, which
+// a busy machine does not inflate); then through a preset as this host loads one, so that it
+// reads the values back from the controller.
+double chargerChronometre (juce::AudioPluginInstance& i, const juce::MemoryBlock& etat, double* processeurMs = nullptr)
 {
-    const auto debut = std::chrono::steady_clock::now();
+    struct Composant : juce::ExtensionsVisitor
+    {
+        Steinberg::Vst::IComponent* c = nullptr;
+        void visitVST3Client (const VST3Client& v) override { c = static_cast<Steinberg::Vst::IComponent*> (v.getIComponentPtr()); }
+    } composant;
+    i.getExtensions (composant);
+    double duree = 1.0e9;
+    if (composant.c != nullptr)
+    {
+        Steinberg::MemoryStream flux (const_cast<void*> (etat.getData()), (Steinberg::TSize) etat.getSize());
+        const auto debut = std::chrono::steady_clock::now();
+        const auto debutProcesseur = std::clock();
+        composant.c->setState (&flux);
+        duree = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - debut).count();
+        if (processeurMs != nullptr)
+            *processeurMs = 1000.0 * (double) (std::clock() - debutProcesseur) / CLOCKS_PER_SEC;
+    }
     hote::chargerEtatComposant (i, etat);
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - debut).count();
+    return duree;
 }
 
 // A load that does not return within seconds hangs the host.
@@ -151,9 +184,16 @@ TEST (EtatsAbimes, RefusesOuChargesSansDommage)
     juce::MemoryBlock utf8Coupe (xmlSain);
     utf8Coupe[utf8Coupe.getSize() - 3] = (char) 0xf0;    // a four-byte lead byte with no followers
     const auto grand = enTete() + "<SIRVANE><PARAM id=\"mix\" value=\"30\" x=\"" + juce::String::repeatedString ("y", 70000) + "\"/></SIRVANE>";
-    juce::String attributs;
+    juce::String attributs, attributs64;
     for (int a = 0; a < 65; ++a)
         attributs << " a" << a << "=\"1\"";
+    for (int a = 0; a < 64; ++a)
+        attributs64 << " a" << a << "=\"" << a << "\"";
+    juce::ValueTree arbreLourd ("JUCEPrivateData");
+    arbreLourd.setProperty ("Bypass", true, nullptr);
+    arbreLourd.setProperty ("Lourd", juce::MemoryBlock (250 * 1000, true), nullptr);
+    juce::MemoryOutputStream fluxLourd;
+    arbreLourd.writeToStream (fluxLourd);
 
     // refuse: nothing changes; inchange: the fifteen values stay; charge: mix 30 is read.
     enum class Attendu { refuse, inchange, charge, libre };
@@ -189,6 +229,15 @@ TEST (EtatsAbimes, RefusesOuChargesSansDommage)
         { "65 attributes on one element", emballer (octets (enTete() + "<SIRVANE" + attributs + "><PARAM id=\"mix\" value=\"30\"/></SIRVANE>")), Attendu::refuse },
         { "unclosed root", emballer (octets (enTete() + "<SIRVANE><PARAM id=\"mix\" value=\"30\"/>")), Attendu::refuse },
         { "unterminated attribute", emballer (octets (enTete() + "<SIRVANE><PARAM id=\"mix\" value=\"30/></SIRVANE>")), Attendu::refuse },
+        // the largest accepted texts of each kind: bounded time
+        { "the cap filled with empty elements", emballer (octets (remplirJusquAuPlafond ("<a/>"))), Attendu::charge },
+        { "the cap filled with 64 attributes per element", emballer (octets (remplirJusquAuPlafond ("<a" + attributs64 + "/>"))), Attendu::charge },
+        { "the cap filled with references", emballer (octets (remplirJusquAuPlafond ("<a x=\"" + juce::String::repeatedString ("&amp;&#x10FFFF;", 200) + "\"/>"))), Attendu::charge },
+        { "the cap filled with 32-level nests", emballer (octets (remplirJusquAuPlafond (juce::String::repeatedString ("<b>", 31) + juce::String::repeatedString ("</b>", 31)))), Attendu::charge },
+        { "the cap filled with PARAM elements", emballer (octets (remplirJusquAuPlafond ("<PARAM id=\"rate\" value=\"2\"/><PARAM id=\"zut\"/>"))), Attendu::charge },
+        { "a 250 kB private tree", avecRemorque (mix30, fluxLourd.getMemoryBlock()), Attendu::charge },
+        { "8 MB of zeros after the processor's part", [&] { juce::MemoryBlock m (mix30); m.setSize (8 << 20, true); return m; }(), Attendu::refuse },
+        { "a 300 kB private tree", avecRemorque (mix30, [] { juce::MemoryBlock m (arbrePrive (true)); m.setSize (300 * 1000, true); return m; }()), Attendu::refuse },
         // the processor's own rejection cases
         { "root tag of another name", emballer (octets (enTete() + "<AUTRE><PARAM id=\"mix\" value=\"30\"/></AUTRE>")), Attendu::refuse },
         { "8 bytes", octets ("VC2!\x01\x00\x00\x00"), Attendu::refuse },
@@ -203,14 +252,18 @@ TEST (EtatsAbimes, RefusesOuChargesSansDommage)
         { "value -NaN", emballer (octets (paramsMix ("-NaN"))), Attendu::inchange },
     };
 
-    double pire = 0.0;
+    double pire = 0.0, pireProcesseur = 0.0;
+    const char* lePlusLent = "";
     for (const auto& c : cas)
     {
         reglerAutreChose (i);
         const auto avant = normalises (i);
         const auto sauveAvant = texteSauve (i);
-        const auto duree = chargerChronometre (i, c.etat);
+        double processeur = 0.0;
+        const auto duree = chargerChronometre (i, c.etat, &processeur);
         pire = std::max (pire, duree);
+        if (processeur > pireProcesseur)
+            pireProcesseur = processeur, lePlusLent = c.nom;
 
         EXPECT_LT (duree, bornePasDeBlocageMs) << c.nom;
         EXPECT_TRUE (aucunNaN (i)) << c.nom;
@@ -227,7 +280,8 @@ TEST (EtatsAbimes, RefusesOuChargesSansDommage)
             EXPECT_EQ (hote::parametre (i, "mix")->getCurrentValueAsText(), "30") << c.nom;
         }
     }
-    std::cout << "slowest load: " << pire << " ms\n";
+    std::cout << "slowest load: " << pire << " ms wall clock; most processor time: " << pireProcesseur << " ms ("
+              << lePlusLent << ")\n";
 }
 
 TEST (EtatsAbimes, RemorqueQuiNeTientPasLaisseLeContournement)
