@@ -25,7 +25,8 @@ namespace
 // parser does not survive every damaged or hostile state.
 bool texteSain (const void* donnees, int taille)
 {
-    if (donnees == nullptr || taille <= 8 || juce::ByteOrder::littleEndianInt (donnees) != 0x21324356)
+    constexpr juce::uint32 magie = 0x21324356;   // copyXmlToBinary's
+    if (donnees == nullptr || taille <= 8 || juce::ByteOrder::littleEndianInt (donnees) != magie)
         return false;
     const auto longueur = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (donnees, 4));
     if (longueur <= 0)
