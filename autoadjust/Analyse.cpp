@@ -108,7 +108,7 @@ juce::String texteResume (const Reglage& reglage, double bpm, double tempsParMes
     auto texte = utf8 (nomInstrument (reglage.instrument));
     texte << (reglage.auSon ? " (au son)" : " (nom de la piste)");
     if (p.mode != 3)
-        texte << (bpm > 0.0 ? utf8 (" \xc3\xa0 ") + entier (bpm) + " BPM" : juce::String (" (tempo inconnu)"));
+        texte << (bpm > 0.0 ? utf8 (" \xc3\xa0 ") + texteEntierLarge (bpm) + " BPM" : juce::String (" (tempo inconnu)"));
     texte << " : " << utf8 (nomReglage (reglage.instrument)) << utf8 (" \xe2\x80\x94 ");
 
     if (p.mode == 3)

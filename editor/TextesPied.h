@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FormatsValeurs.h"
 #include "editor/OutilsDessin.h"
 
 #include <juce_core/juce_core.h>
@@ -12,7 +13,7 @@
 {
     if (! tempoConnu)
         return "tempo inconnu (120 BPM pour Sync)";
-    return "tempo " + juce::String (juce::roundToInt (tempo)) + " BPM";
+    return "tempo " + texteEntierLarge (tempo) + " BPM";
 }
 
 /** What the link to the analyser adds after the tempo text. */

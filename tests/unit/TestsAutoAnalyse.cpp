@@ -118,6 +118,9 @@ TEST (Analyse, TextesDuResume)
           "Guitare (au son) \xc3\xa0 128 BPM : Chorus l\xc3\xa9ger \xe2\x80\x94 2 voix, Rate 1 bar (0,53 Hz), Depth 30 %, Mix 38 %" },
         { tempo (126.5), 126.5,
           "Guitare (au son) \xc3\xa0 126 BPM : Chorus l\xc3\xa9ger \xe2\x80\x94 2 voix, Rate 1 bar (0,53 Hz), Depth 30 %, Mix 38 %" },
+        // a host's absurd tempo, beyond an int
+        { tempo (126.5), 3.0e9,
+          "Guitare (au son) \xc3\xa0 3000000000 BPM : Chorus l\xc3\xa9ger \xe2\x80\x94 2 voix, Rate 1 bar (0,53 Hz), Depth 30 %, Mix 38 %" },
     };
     for (const auto& c : cas)
         EXPECT_EQ (texteResume (c.reglage, c.bpm, 4.0).toStdString(), std::string (c.attendu));

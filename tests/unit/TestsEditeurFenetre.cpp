@@ -277,7 +277,8 @@ TEST (TextesPied, TempoArrondiAuPair)
     struct Cas { bool connu; double tempo; const char* texte; };
     const Cas cas[] = { { true, 127.5, "tempo 128 BPM" }, { true, 126.5, "tempo 126 BPM" },
                         { true, 120.0, "tempo 120 BPM" }, { true, 0.4, "tempo 0 BPM" },
-                        { true, 999.6, "tempo 1000 BPM" }, { false, 140.0, "tempo inconnu (120 BPM pour Sync)" } };
+                        { true, 999.6, "tempo 1000 BPM" }, { true, 3.0e9, "tempo 3000000000 BPM" },
+                        { false, 140.0, "tempo inconnu (120 BPM pour Sync)" } };
     for (const auto& c : cas)
         EXPECT_EQ (texteTempo (c.connu, c.tempo), c.texte) << c.tempo;
 }
