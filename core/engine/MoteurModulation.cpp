@@ -11,6 +11,13 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// The modes as the per-mode arrays and the sample loops index them.
+constexpr int modeChorus = indice (Mode::chorus), modeFlanger = indice (Mode::flanger),
+              modePhaser = indice (Mode::phaser), modeDoubler = indice (Mode::doubler);
+} // namespace
+
 MoteurModulation::MoteurModulation() noexcept
 {
     for (auto& v : affichageVoix)
@@ -94,10 +101,10 @@ void MoteurModulation::traiterBloc (float* const* canaux, int nombreCanaux, int 
 
     affichagePhaseDouble.store (horlogeLfo.phaseDouble(), std::memory_order_relaxed);
     affichageFrequence.store (reglagesCourants.frequence, std::memory_order_relaxed);
-    const int mode = std::clamp (instantane.mode, 0, 3);
+    const bool enHertz = bornerMode (instantane.mode) == Mode::phaser;
     for (int v = 0; v < 4; ++v)
     {
-        const double valeur = mode == 2 ? valeursVoix[v] : valeursVoix[v] * 1000.0 / echantillonnage;
+        const double valeur = enHertz ? valeursVoix[v] : valeursVoix[v] * 1000.0 / echantillonnage;
         affichageVoix[(size_t) v].store ((float) valeur, std::memory_order_relaxed);
     }
 }
@@ -143,13 +150,13 @@ void MoteurModulation::appliquerParametres (const InstantaneParametres& s, int n
             intermediaires.panVoix[i] = courantes.panVoix[i] = cibles.panVoix[i];
     }
 
-    const int mode = std::clamp (s.mode, 0, 3);
+    const int mode = indice (bornerMode (s.mode));
     for (int i = 0; i < 4; ++i)
     {
         cibles.rampeMode[i] = i == mode ? 1.0 : 0.0;
         if (i == mode && ! modesActifs[i])
         {
-            preparerEntreeMode (i);
+            preparerEntreeMode (modeDIndice (i));
             modesActifs[i] = true;
         }
     }
@@ -165,12 +172,12 @@ void MoteurModulation::appliquerParametres (const InstantaneParametres& s, int n
     lissageActif = ! (memesCibles (courantes, cibles) && memesCibles (intermediaires, cibles));
 }
 
-void MoteurModulation::preparerEntreeMode (int mode) noexcept
+void MoteurModulation::preparerEntreeMode (Mode mode) noexcept
 {
     // The Flanger's lines kept the input meanwhile; the Phaser's stages start from silence.
-    if (mode == 0 || mode == 3)
-        voixModulees.entrerMode (mode == 3);
-    else if (mode == 2)
+    if (mode == Mode::chorus || mode == Mode::doubler)
+        voixModulees.entrerMode (mode == Mode::doubler);
+    else if (mode == Mode::phaser)
         etagesPhaser.vider();
     gardeNiveau.entrerMode (mode);
 }
@@ -260,9 +267,9 @@ SIRVANE_EN_LIGNE void MoteurModulation::calculerLfo (int mode, double* valeurs) 
 {
     const auto& c = reglagesCourants;
     const double maximum = lignesRetard.retardMaximum();
-    if (mode == 0 || mode == 3)
-        voixModulees.retards (mode == 3, horlogeLfo.phase(), c, maximum, valeurs, valeursVoix);
-    else if (mode == 1)
+    if (mode == modeChorus || mode == modeDoubler)
+        voixModulees.retards (mode == modeDoubler, horlogeLfo.phase(), c, maximum, valeurs, valeursVoix);
+    else if (mode == modeFlanger)
         etagesFlanger.retards (horlogeLfo.phase(), c.largeur, c.profondeur, maximum, valeurs);
     else
         etagesPhaser.coefficients (horlogeLfo.phase(), c.largeur, c.profondeur, valeurs, valeursVoix);
@@ -290,7 +297,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float*
     {
         if (modeSeul >= 0 ? j != modeSeul : ! modesActifs[j])
         {
-            if (j == 1)
+            if (j == modeFlanger)
             {
                 lignesRetard.ecrireFlanger (0, (float) eG);
                 lignesRetard.ecrireFlanger (1, (float) eD);
@@ -306,23 +313,23 @@ SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float*
         const double* v = precalcule ? lfo : valeurs;
 
         double wG = 0.0, wD = 0.0;
-        if (j == 0)
+        if (j == modeChorus)
             voixModulees.stereo (false, lignesRetard, c, v, wG, wD);
-        else if (j == 1)
+        else if (j == modeFlanger)
         {
-            const double reinjection = c.reinjection * c.rampeMode[1];
+            const double reinjection = c.reinjection * c.rampeMode[modeFlanger];
             double bG, bD;
             valeursVoix[0] = v[0];
             wG = EtagesFlanger::etage (lignesRetard, 0, eG, v[0], reinjection, bG);
             valeursVoix[1] = v[1];
             wD = EtagesFlanger::etage (lignesRetard, 1, eD, v[1], reinjection, bD);
-            gardeNiveau.garder (1, bG, bD, wG, wD, 2);
+            gardeNiveau.garder (Mode::flanger, bG, bD, wG, wD, 2);
         }
-        else if (j == 2)
+        else if (j == modePhaser)
         {
             double bG, bD;
-            etagesPhaser.stereo (eG, eD, c.rampeMode[2] * c.reinjection, v, wG, wD, bG, bD);
-            gardeNiveau.garder (2, bG, bD, wG, wD, 2);
+            etagesPhaser.stereo (eG, eD, c.rampeMode[modePhaser] * c.reinjection, v, wG, wD, bG, bD);
+            gardeNiveau.garder (Mode::phaser, bG, bD, wG, wD, 2);
         }
         else
         {
@@ -371,7 +378,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoStable (float* gauche, floa
         for (int k = 0; k < m; ++k)
         {
             calculerLfo (mode, tranche[k]);
-            if (mode == 3)
+            if (mode == modeDoubler)
                 voixModulees.avancerDerives();
             horlogeLfo.avancer (reglagesCourants.frequence);
         }
@@ -398,14 +405,14 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoCorps (float* gauche, float
 
     if (i >= n)
         return;
-    if (modesActifs[0])
-        traiterStereoStable<0> (gauche, droite, i, n);
-    else if (modesActifs[1])
-        traiterStereoStable<1> (gauche, droite, i, n);
-    else if (modesActifs[2])
-        traiterStereoStable<2> (gauche, droite, i, n);
+    if (modesActifs[modeChorus])
+        traiterStereoStable<modeChorus> (gauche, droite, i, n);
+    else if (modesActifs[modeFlanger])
+        traiterStereoStable<modeFlanger> (gauche, droite, i, n);
+    else if (modesActifs[modePhaser])
+        traiterStereoStable<modePhaser> (gauche, droite, i, n);
     else
-        traiterStereoStable<3> (gauche, droite, i, n);
+        traiterStereoStable<modeDoubler> (gauche, droite, i, n);
 }
 
 SIRVANE_EN_LIGNE void MoteurModulation::traiterMonoCorps (float* gauche, int n) noexcept
@@ -428,28 +435,28 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterMonoCorps (float* gauche, int n) 
         {
             if (! modesActifs[j])
             {
-                if (j == 1)
+                if (j == modeFlanger)
                     lignesRetard.ecrireFlanger (0, (float) e);
                 continue;
             }
 
             double wG = 0.0, wD = 0.0;
-            if (j == 0)
+            if (j == modeChorus)
                 wG = wD = voixModulees.mono (false, lignesRetard, c, horlogeLfo.phase(), maximum, valeursVoix);
-            else if (j == 1)
+            else if (j == modeFlanger)
             {
                 const double retard = etagesFlanger.retard (horlogeLfo.phase(), c.profondeur, maximum);
                 valeursVoix[0] = retard;
                 double boucle;
-                wG = wD = EtagesFlanger::etage (lignesRetard, 0, e, retard, c.reinjection * c.rampeMode[1], boucle);
-                gardeNiveau.garder (1, boucle, boucle, wG, wD, 1);
+                wG = wD = EtagesFlanger::etage (lignesRetard, 0, e, retard, c.reinjection * c.rampeMode[modeFlanger], boucle);
+                gardeNiveau.garder (Mode::flanger, boucle, boucle, wG, wD, 1);
             }
-            else if (j == 2)
+            else if (j == modePhaser)
             {
                 const double a = etagesPhaser.coefficient (horlogeLfo.phase(), c.profondeur, valeursVoix[0]);
                 double boucle;
-                wG = wD = etagesPhaser.mono (e, c.rampeMode[2] * c.reinjection, a, boucle);
-                gardeNiveau.garder (2, boucle, boucle, wG, wD, 1);
+                wG = wD = etagesPhaser.mono (e, c.rampeMode[modePhaser] * c.reinjection, a, boucle);
+                gardeNiveau.garder (Mode::phaser, boucle, boucle, wG, wD, 1);
             }
             else
             {
