@@ -300,7 +300,9 @@ void ModulationEditor::Ecran::dessinerPrises (juce::Graphics& g, const Instantan
         {
             const int64_t K = (int64_t) compte - largeur + k;
             float v = 0.0f;
-            const bool utilisable = K >= 0 && a.historiqueMode[(size_t) (K & masque)].load (std::memory_order_relaxed) == 3
+            const bool utilisable = K >= 0
+                                    && a.historiqueMode[(size_t) (K & masque)].load (std::memory_order_relaxed)
+                                           == indice (Mode::doubler)
                                     && (v = a.historiqueVoix[(size_t) j][(size_t) (K & masque)].load (std::memory_order_relaxed)) > 0.0f;
             if (! utilisable)
             {
