@@ -185,8 +185,8 @@ TEST (Empreintes, Salut)
     ModulationProcessor p;
     ASSERT_TRUE (pair.accepter (3000));
     auto texte = pair.lireTexte (3000);
-    ASSERT_TRUE (texte.contains (p.membre.id)) << texte;
-    texte = texte.replace (p.membre.id, "ID");   // drawn at random for every instance
+    ASSERT_TRUE (texte.contains (p.membre.identifiant())) << texte;
+    texte = texte.replace (p.membre.identifiant(), "ID");   // drawn at random for every instance
 
     EXPECT_EQ (hexa (fnv1a (texte.toRawUTF8(), texte.getNumBytesAsUTF8())), "0x62bf1a9290c4e170ull") << texte;
 }
