@@ -148,8 +148,7 @@ void ModulationEditor::resized()
     }
 
     const auto cartes = cartesOmbre (zones, bornesAuto);
-    cacheFond->cartes.assign (cartes.begin(), cartes.end());
-    cacheFond->imageRendue = {};
+    cacheFond->prendreCartes (cartes.data(), cartes.data() + cartes.size());
 }
 
 void ModulationEditor::placerRangee (const std::array<IndexBouton, 4>& rangee, int n, int y)
