@@ -10,7 +10,6 @@
 #include "editor/OutilsDessin.h"
 #include "editor/PaletteTheme.h"
 #include "editor/Polices.h"
-#include "editor/SuiviAffichage.h"
 #include "editor/Synchro.h"
 #include "editor/TextesEditeur.h"
 #include "editor/TextesPied.h"
@@ -241,19 +240,7 @@ bool ModulationEditor::rafraichirEcran()
     const int32_t h = processeur.affichage.indexHistorique.load (std::memory_order_relaxed);
     const int32_t a = processeur.affichage.indexAnneau.load (std::memory_order_relaxed);
     const double phase = processeur.moteur.affichagePhaseDouble.load (std::memory_order_relaxed);
-
-    // A NaN phase compares unequal, so it repaints.
-    const bool change = h != ecran->dernierIndexHistorique || a != ecran->dernierIndexAnneau
-                        || ! (phase == ecran->dernierePhase) || reglagesAffichesDifferents (s, ecran->derniersReglages);
-
-    ecran->derniersReglages = s;
-    ecran->dernierIndexHistorique = h;
-    ecran->dernierIndexAnneau = a;
-    ecran->dernierePhase = phase;
-
-    if (change)
-        ecran->repaint();
-    return change;
+    return ! ecran->suivre (s, h, a, phase).isEmpty();
 }
 
 void ModulationEditor::repeindrePied()
