@@ -21,15 +21,7 @@
 
 namespace
 {
-// The knobs in table order, and what turns each one's value into its text.
-using MembreBouton = std::unique_ptr<ModulationEditor::Bouton> ModulationEditor::*;
-constexpr MembreBouton membresBoutons[nombreBoutons] = {
-    &ModulationEditor::boutonMix,         &ModulationEditor::boutonRate,      &ModulationEditor::boutonDepth,
-    &ModulationEditor::boutonFeedback,    &ModulationEditor::boutonVoix,      &ModulationEditor::boutonDetune,
-    &ModulationEditor::boutonDelaiChorus, &ModulationEditor::boutonDelaiDoubler, &ModulationEditor::boutonLargeur,
-    &ModulationEditor::boutonCoupeHaut,   &ModulationEditor::boutonCoupeBas,  &ModulationEditor::boutonSortie,
-};
-
+// What turns each knob's value into its text, in table order.
 using Formateur = juce::String (*) (double);
 constexpr Formateur formateursBoutons[nombreBoutons] = {
     formatPourcent, texteFrequence,  formatPourcent,  formatPourcentSigne, formatVoix,     formatCents,
@@ -68,16 +60,16 @@ ModulationEditor::ModulationEditor (ModulationProcessor& p)
     for (int i = 0; i < nombreBoutons; ++i)
     {
         const auto& t = textesBouton ((IndexBouton) i);
-        this->*membresBoutons[i] = std::make_unique<Bouton> (arbre, t.identifiant, t.titre, t.grand, formateursBoutons[i],
-                                                             t.texteDebut, t.texteFin, t.sousTitre);
+        boutons[(size_t) i] = std::make_unique<Bouton> (arbre, t.identifiant, t.titre, t.grand, formateursBoutons[i],
+                                                        t.texteDebut, t.texteFin, t.sousTitre);
     }
     for (int i = 0; i < nombreBoutons; ++i)
-        (this->*membresBoutons[i])->setTooltip (texteOuVide (textesBouton ((IndexBouton) i).infobulle));
-    boutonVoix->titreImpose = [this] { return libelleVoix(); };
-    boutonRate->estInactif = [this] { return synchroActive(); };
-    boutonRate->texteValeurImpose = [this] { return texteRateSynchro(); };
-    for (const auto membre : membresBoutons)
-        addAndMakeVisible (*(this->*membre));
+        boutons[(size_t) i]->setTooltip (texteOuVide (textesBouton ((IndexBouton) i).infobulle));
+    boutonDe (IndexBouton::voix)->titreImpose = [this] { return libelleVoix(); };
+    boutonDe (IndexBouton::rate)->estInactif = [this] { return synchroActive(); };
+    boutonDe (IndexBouton::rate)->texteValeurImpose = [this] { return texteRateSynchro(); };
+    for (auto& b : boutons)
+        addAndMakeVisible (*b);
 
     synchro = std::make_unique<Synchro> (parametre (arbre, "sync"), parametre (arbre, "note"));
     addAndMakeVisible (*synchro);
@@ -214,7 +206,7 @@ ModulationEditor::Repeints ModulationEditor::tic()
     {
         dernierSyncActif = synchro->actif;
         derniereNoteSync = synchro->indexNote;
-        boutonRate->repaint();
+        boutonDe (IndexBouton::rate)->repaint();
         r.boutonRate = true;
     }
 
@@ -296,7 +288,7 @@ juce::Component* ModulationEditor::bouton (IndexBouton b) const
 
 ModulationEditor::Bouton* ModulationEditor::boutonDe (IndexBouton b) const
 {
-    return (this->*membresBoutons[(size_t) b]).get();
+    return boutons[(size_t) b].get();
 }
 
 juce::Component* ModulationEditor::synchroComposant() const
