@@ -1,5 +1,6 @@
 #include "editor/CacheFond.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -99,6 +100,37 @@ juce::Image flouter (const juce::Image& masque, int rayon)
     }
     return resultat;
 }
+/** The largest rectangle found, in the blurred mask's pixels, where every level is 255 and
+    so is every neighbour a resampling reads; empty when there is none. */
+juce::Rectangle<int> zonePleine (const juce::Image& flou)
+{
+    const juce::Image::BitmapData d (flou, juce::Image::BitmapData::readOnly);
+    const auto plein = [&] (int x, int y) { return *d.getPixelPointer (x, y) == 255; };
+    const int mx = d.width / 2, my = d.height / 2;
+    if (! plein (mx, my))
+        return {};
+    int x0 = mx, x1 = mx + 1, y0 = my, y1 = my + 1;
+    while (x0 > 0 && plein (x0 - 1, my))
+        --x0;
+    while (x1 < d.width && plein (x1, my))
+        ++x1;
+    while (y0 > 0 && plein (mx, y0 - 1))
+        --y0;
+    while (y1 < d.height && plein (mx, y1))
+        ++y1;
+
+    // the rounded corners keep the rectangle's own corners below 255: inset until all of it is
+    for (juce::Rectangle<int> r (x0, y0, x1 - x0, y1 - y0); ! r.isEmpty(); r = r.reduced (juce::jmax (1, r.getHeight() / 16)))
+    {
+        bool tout = true;
+        for (int y = r.getY(); y < r.getBottom() && tout; ++y)
+            for (int x = r.getX(); x < r.getRight() && tout; ++x)
+                tout = plein (x, y);
+        if (tout)
+            return r.reduced (2);
+    }
+    return {};
+}
 } // namespace
 
 void dessinerOmbreCarte (juce::Graphics& g, const juce::DropShadow& ombre, const juce::Path& chemin)
@@ -118,8 +150,24 @@ void dessinerOmbreCarte (juce::Graphics& g, const juce::DropShadow& ombre, const
                                                                  (float) (ombre.offset.y - zone.getY())));
     }
 
+    const auto flou = flouter (masque, ombre.radius);
     g.setColour (ombre.colour);
-    g.drawImageAt (flouter (masque, ombre.radius), zone.getX(), zone.getY(), true);
+
+    // Above scale 1 the framework resamples the whole mask up to the screen's pixels; where
+    // the mask is all 255 that is a plain fill, at a whole scale on whole pixels.
+    const auto echelle = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto pleine = zonePleine (flou) + zone.getPosition();
+    if (echelle > 1.0f && echelle == std::floor (echelle) && ! pleine.isEmpty())
+    {
+        {
+            juce::Graphics::ScopedSaveState etat (g);
+            g.excludeClipRegion (pleine);
+            g.drawImageAt (flou, zone.getX(), zone.getY(), true);
+        }
+        g.fillRect (pleine);
+        return;
+    }
+    g.drawImageAt (flou, zone.getX(), zone.getY(), true);
 }
 
 void CacheFond::rendre (int wp, int hp, float s)
