@@ -220,10 +220,7 @@ void ModulationEditor::Ecran::paint (juce::Graphics& g)
     if (g.clipRegionIntersects (zoneGaucheMobile()))
     {
         if (s.mode == 3)
-        {
-            if (! dessinerTraces (g, s))
-                dessinerIndicePrises (g);
-        }
+            peindreTraces (g, s, echelle);
         else
         {
             dessinerCurseur (g, s);
@@ -495,7 +492,8 @@ void ModulationEditor::Ecran::dessinerCibles (juce::Graphics& g, const Instantan
     }
 }
 
-bool ModulationEditor::Ecran::dessinerTraces (juce::Graphics& g, const InstantaneParametres& s) const
+void ModulationEditor::Ecran::dessinerTraces (juce::Graphics& g, const InstantaneParametres& s, int32_t compte,
+                                              int k0, int k1) const
 {
     const auto x = zoneMouvement.getX(), y = zoneMouvement.getY();
     const auto w = zoneMouvement.getWidth(), h = zoneMouvement.getHeight();
@@ -506,15 +504,13 @@ bool ModulationEditor::Ecran::dessinerTraces (juce::Graphics& g, const Instantan
     // One history entry a pixel, the newest at the right edge; entries of other modes and
     // empty ones are gaps.
     const auto& a = processeur.affichage;
-    const int32_t compte = a.indexHistorique.load (std::memory_order_relaxed);
     const int largeur = (int) w;
     constexpr int32_t masque = MesuresAffichage::tailleHistorique - 1;
-    bool trouve = false;
     for (int j = 0; j < n; ++j)
     {
         juce::Path trace;
         bool enCours = false;
-        for (int k = 0; k < largeur; ++k)
+        for (int k = std::max (k0, 0); k < std::min (k1, largeur); ++k)
         {
             const int64_t K = (int64_t) compte - largeur + k;
             float v = 0.0f;
@@ -530,11 +526,85 @@ bool ModulationEditor::Ecran::dessinerTraces (juce::Graphics& g, const Instantan
                 trace.lineTo (point);
             else
                 trace.startNewSubPath (point);
-            enCours = trouve = true;
+            enCours = true;
         }
         tracerLumineux (g, trace, couleurBipolaire (stereo ? panoramiqueVoix (j, n) * (double) s.largeur / 100.0 : 0.0));
     }
-    return trouve;
+}
+
+bool ModulationEditor::Ecran::tracesVides (int32_t compte, int n) const
+{
+    const auto& a = processeur.affichage;
+    const int largeur = (int) zoneMouvement.getWidth();
+    constexpr int32_t masque = MesuresAffichage::tailleHistorique - 1;
+    for (int k = 0; k < largeur; ++k)
+    {
+        const int64_t K = (int64_t) compte - largeur + k;
+        if (K < 0 || a.historiqueMode[(size_t) (K & masque)].load (std::memory_order_relaxed) != 3)
+            continue;
+        for (int j = 0; j < n; ++j)
+            if (a.historiqueVoix[(size_t) j][(size_t) (K & masque)].load (std::memory_order_relaxed) > 0.0f)
+                return false;
+    }
+    return true;
+}
+
+void ModulationEditor::Ecran::peindreTraces (juce::Graphics& g, const InstantaneParametres& s, float echelle)
+{
+    const int32_t compte = processeur.affichage.indexHistorique.load (std::memory_order_relaxed);
+    const auto zone = zoneGaucheMobile();
+    const int largeur = (int) zoneMouvement.getWidth(), xPanneau = (int) zoneMouvement.getX();
+    const int ecart = compte - compteTraces;
+    const auto versCouche = juce::AffineTransform::translation ((float) -zone.getX(), (float) -zone.getY()).scaled (echelle);
+
+    // The traces move one pixel per history entry: the layer keeps them, slid left by the
+    // entries written since, and only its two ends are drawn again, each from a little
+    // beyond it, so no pen cap or join of the cut shows inside.
+    const bool valide = couchePrises.isValid() && memeCle (cleTraces, cleCouche);
+    const bool glisser = valide && echelle == std::floor (echelle) && ecart > 0 && ecart < largeur / 2;
+    if (! valide || (ecart != 0 && ! glisser))
+    {
+        couchePrises = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) zone.getWidth() * echelle),
+                                    juce::roundToInt ((float) zone.getHeight() * echelle), true);
+        juce::Graphics gc (couchePrises);
+        gc.addTransform (versCouche);
+        dessinerTraces (gc, s, compte, 0, largeur);
+    }
+    else if (glisser)
+    {
+        {
+            const juce::Image::BitmapData d (couchePrises, juce::Image::BitmapData::readWrite);
+            const auto decalage = ecart * (int) echelle;
+            for (int y = 0; y < d.height; ++y)
+            {
+                auto* ligne = d.getLinePointer (y);
+                std::memmove (ligne, ligne + decalage * d.pixelStride, (size_t) ((d.width - decalage) * d.pixelStride));
+                std::memset (ligne + (d.width - decalage) * d.pixelStride, 0, (size_t) (decalage * d.pixelStride));
+            }
+        }
+        juce::Graphics gc (couchePrises);
+        gc.addTransform (versCouche);
+        const auto redessiner = [&] (int x0, int x1) {
+            juce::Graphics::ScopedSaveState etat (gc);
+            const juce::Rectangle<int> bande (x0, zone.getY(), x1 - x0, zone.getHeight());
+            gc.reduceClipRegion (bande);
+            gc.setColour (juce::Colours::transparentBlack);
+            gc.getInternalContext().fillRect (bande, true);
+            dessinerTraces (gc, s, compte, x0 - xPanneau - 12, x1 - xPanneau + 12);
+        };
+        redessiner (zone.getX(), xPanneau + 12);
+        redessiner (xPanneau + largeur - ecart - 12, zone.getRight());
+    }
+    compteTraces = compte;
+    cleTraces = cleCouche;
+
+    {
+        juce::Graphics::ScopedSaveState etat (g);
+        g.setOpacity (1.0f);
+        g.drawImage (couchePrises, zone.toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+    if (tracesVides (compte, takesAffichees (s)))
+        dessinerIndicePrises (g);
 }
 
 void ModulationEditor::Ecran::dessinerIndicePrises (juce::Graphics& g) const

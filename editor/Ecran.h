@@ -116,7 +116,9 @@ private:
     void dessinerEntetePrises (juce::Graphics& g, const InstantaneParametres& s, int n) const;
     void dessinerGrillePrises (juce::Graphics& g, const EchellePrises& echelle) const;
     void dessinerCibles (juce::Graphics& g, const InstantaneParametres& s, int n, const EchellePrises& echelle) const;
-    bool dessinerTraces (juce::Graphics& g, const InstantaneParametres& s) const;
+    void peindreTraces (juce::Graphics& g, const InstantaneParametres& s, float echelle);
+    void dessinerTraces (juce::Graphics& g, const InstantaneParametres& s, int32_t compte, int k0, int k1) const;
+    bool tracesVides (int32_t compte, int n) const;
     void dessinerIndicePrises (juce::Graphics& g) const;
 
     // Stereo panel: goniometer and readouts; the dots move echelleGonio.
@@ -124,6 +126,10 @@ private:
     void dessinerEtiquettesLectures (juce::Graphics& g) const;
     void dessinerPointsGonio (juce::Graphics& g, bool visibles);
     void dessinerLectures (juce::Graphics& g, const Lectures& l) const;
+
+    juce::Image couchePrises;   // the takes' traces over zoneGaucheMobile, with their count and layer
+    int32_t compteTraces = 0;
+    CleCouche cleTraces;
 
     float derniereCrete = 0.0f;   // the goniometer's peak at the last paint
     Lectures lecturesDessinees;   // the readouts at the last paint that drew them

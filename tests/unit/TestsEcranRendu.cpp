@@ -415,3 +415,30 @@ TEST (CoucheEcran, UnTicRepeintCeQuiABouge)
     p.moteur.affichagePhaseDouble.store (0.5);   // no cursor in Doubler
     EXPECT_TRUE (tic().empty());
 }
+
+// While audio plays the takes' traces are slid along and only their ends drawn again: the
+// picture stays the one a display drawing them whole gives, at both whole scales.
+TEST (CoucheEcran, TracesGlisseesCommeRedessinees)
+{
+    for (const auto echelle : { 1.0f, 2.0f })
+    {
+        Scene scene;
+        regler (scene.processeur, "mode", 3.0f);
+        regler (scene.processeur, "voix", 4.0f);
+        jouer (scene.processeur, 4.0);
+        scene.ecran.createComponentSnapshot (scene.ecran.getLocalBounds(), true, echelle);
+        for (int tic = 0; tic < 3; ++tic)
+        {
+            jouer (scene.processeur, 0.1);
+            const auto echelleGonio = scene.ecran.echelleGonio;
+            const auto glissee = scene.ecran.createComponentSnapshot (scene.ecran.getLocalBounds(), true, echelle);
+
+            ModulationEditor::Ecran neuve (scene.processeur);
+            neuve.setSize (1048, 230);
+            neuve.echelleGonio = echelleGonio;
+            const auto e = comparer (glissee, neuve.createComponentSnapshot (neuve.getLocalBounds(), true, echelle));
+            EXPECT_LT (e.moyen, 0.02) << echelle << " " << tic;
+            EXPECT_EQ (e.pixelsForts, 0) << echelle << " " << tic;
+        }
+    }
+}
