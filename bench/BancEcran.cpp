@@ -1,8 +1,8 @@
 // The display's paint per mode, with its rings full from a signal played through the
 // processor, so that every trace, dot and curve is drawn.
 //   peindreEcran: the whole display over its cached layer (scale 1).
-//   EcranSansCouche: the same with the layer drawn again at every paint, what every frame
-//     cost before the layer was kept; the reference of its scale.
+//   EcranSansCouche: the Doubler's whole display with its layers drawn again at every paint,
+//     what every frame cost before they were kept; the reference of its scale.
 //   EcranEnLecture: what a frame costs while audio plays: 33 ms of audio, the window
 //     timer's decision, then the paint of the regions it repainted. Goal: 1.5 ms at scale 1,
 //     5 ms at scale 2.
@@ -99,6 +99,7 @@ void EcranSansCouche (benchmark::State& etat)
     for (auto _ : etat)
     {
         s.ecran.couche = {};
+        s.ecran.couchePrises = {};
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (echelle));
         s.ecran.paint (g);

@@ -47,7 +47,7 @@ struct GeometrieStereo
     float hautBarre() const noexcept { return y0 + 32.0f; }
 };
 
-int takesAffichees (const InstantaneParametres& s) noexcept
+int prisesAffichees (const InstantaneParametres& s) noexcept
 {
     return std::clamp ((int) s.voix, 1, 4);
 }
@@ -240,7 +240,7 @@ void ModulationEditor::Ecran::dessinerFixe (juce::Graphics& g, const InstantaneP
     dessinerCadre (g);
     if (s.mode == 3)
     {
-        const int n = takesAffichees (s);
+        const int n = prisesAffichees (s);
         const auto echelle = echellePrises (plagePrises (s, n));
         dessinerEntetePrises (g, s, n);
         dessinerGrillePrises (g, echelle);
@@ -497,7 +497,7 @@ void ModulationEditor::Ecran::dessinerTraces (juce::Graphics& g, const Instantan
 {
     const auto x = zoneMouvement.getX(), y = zoneMouvement.getY();
     const auto w = zoneMouvement.getWidth(), h = zoneMouvement.getHeight();
-    const int n = takesAffichees (s);
+    const int n = prisesAffichees (s);
     const bool stereo = enStereo();
     const auto echelle = echellePrises (plagePrises (s, n));
 
@@ -603,7 +603,7 @@ void ModulationEditor::Ecran::peindreTraces (juce::Graphics& g, const Instantane
         g.setOpacity (1.0f);
         g.drawImage (couchePrises, zone.toFloat(), juce::RectanglePlacement::stretchToFit);
     }
-    if (tracesVides (compte, takesAffichees (s)))
+    if (tracesVides (compte, prisesAffichees (s)))
         dessinerIndicePrises (g);
 }
 

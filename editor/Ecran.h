@@ -85,6 +85,9 @@ public:
     };
     juce::Image couche;   // null until the first paint
     CleCouche cleCouche;
+    juce::Image couchePrises;   // the takes' traces over zoneGaucheMobile, for cleTraces at compteTraces
+    CleCouche cleTraces;
+    int32_t compteTraces = 0;
 
 private:
     /** The readouts as the stereo panel shows them. */
@@ -126,10 +129,6 @@ private:
     void dessinerEtiquettesLectures (juce::Graphics& g) const;
     void dessinerPointsGonio (juce::Graphics& g, bool visibles);
     void dessinerLectures (juce::Graphics& g, const Lectures& l) const;
-
-    juce::Image couchePrises;   // the takes' traces over zoneGaucheMobile, with their count and layer
-    int32_t compteTraces = 0;
-    CleCouche cleTraces;
 
     float derniereCrete = 0.0f;   // the goniometer's peak at the last paint
     Lectures lecturesDessinees;   // the readouts at the last paint that drew them
