@@ -100,6 +100,7 @@ juce::Image flouter (const juce::Image& masque, int rayon)
     }
     return resultat;
 }
+
 /** The largest rectangle found, in the blurred mask's pixels, where every level is 255 and
     so is every neighbour a resampling reads; empty when there is none. */
 juce::Rectangle<int> zonePleine (const juce::Image& flou)

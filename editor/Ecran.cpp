@@ -222,9 +222,7 @@ void ModulationEditor::Ecran::paint (juce::Graphics& g)
         if (s.mode == 3)
             peindreTraces (g, s, echelle);
         else
-        {
             dessinerCurseur (g, s);
-        }
     }
 
     dessinerPointsGonio (g, g.clipRegionIntersects (zoneGonio()));

@@ -119,7 +119,10 @@ private:
     void dessinerEntetePrises (juce::Graphics& g, const InstantaneParametres& s, int n) const;
     void dessinerGrillePrises (juce::Graphics& g, const EchellePrises& echelle) const;
     void dessinerCibles (juce::Graphics& g, const InstantaneParametres& s, int n, const EchellePrises& echelle) const;
+    /** The traces through their layer (slid along, or drawn whole), then the hint when no
+        take has an entry to show. */
     void peindreTraces (juce::Graphics& g, const InstantaneParametres& s, float echelle);
+    /** The traces of the history entries behind `compte` whose pixel column k lies in [k0, k1). */
     void dessinerTraces (juce::Graphics& g, const InstantaneParametres& s, int32_t compte, int k0, int k1) const;
     bool tracesVides (int32_t compte, int n) const;
     void dessinerIndicePrises (juce::Graphics& g) const;
