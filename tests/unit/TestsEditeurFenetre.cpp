@@ -207,7 +207,7 @@ TEST (TimerEditeur, ChangementDeModeRepeintTout)
     ModulationEditor editeur (processeur);
     editeur.tic();
 
-    // the backdrop is rendered, then a mode change invalidates it with the same cards
+    // the backdrop is rendered, then a mode change keeps it: the cards did not move
     auto image = editeur.createComponentSnapshot (editeur.getLocalBounds(), true, 1.0f);
     ASSERT_TRUE (editeur.cacheFond->imageRendue.isValid());
     const auto cartesAvant = editeur.cacheFond->cartes.size();
@@ -217,7 +217,7 @@ TEST (TimerEditeur, ChangementDeModeRepeintTout)
     EXPECT_TRUE (r.fenetre);
     EXPECT_FALSE (r.pied);
     EXPECT_EQ (editeur.dernierMode, 3);
-    EXPECT_FALSE (editeur.cacheFond->imageRendue.isValid());
+    EXPECT_TRUE (editeur.cacheFond->imageRendue.isValid());
     EXPECT_EQ (editeur.cacheFond->cartes.size(), cartesAvant);
     EXPECT_TRUE (rienARepeindre (editeur.tic()));
 
