@@ -1,7 +1,6 @@
 -- Repeated exports of one session, for counting the host's hangs and aborts. arg[1]: the
 -- session folder, arg[2]: the export preset's id, arg[3]: the VST 3 plug-in's name, or
 -- "aucun" for none, arg[4]: how many exports, arg[5]: "mono" to add a mono track.
-dofile (os.getenv ("ESSAIS_ARDOUR") .. "/commun.lua")
 create_session (arg[1], "boucle", 48000)
 local pistes = { { 2, "Stereo" } }
 if arg[5] == "mono" then pistes[2] = { 1, "Mono" } end

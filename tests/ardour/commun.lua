@@ -1,4 +1,4 @@
--- Shared by the stage's scripts: verdicts, the plug-in on a track, the values set.
+-- Shared by the stage's scripts: verdicts, the plug-in on a track, the values set, WAV files.
 echecs = 0
 function verifier (condition, texte)
 	print ((condition and "ok: " or "ÉCHEC: ") .. texte)
