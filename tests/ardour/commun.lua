@@ -1,0 +1,75 @@
+-- Shared by the stage's scripts: verdicts, the plug-in on a track, the values set, WAV files.
+echecs = 0
+function verifier (condition, texte)
+	print ((condition and "ok: " or "ÉCHEC: ") .. texte)
+	if not condition then echecs = echecs + 1 end
+end
+
+function bilan ()
+	print (echecs == 0 and "fin: tout passe" or ("fin: " .. echecs .. " échec(s)"))
+end
+
+-- The first processor of the route whose name is the given one.
+function processeur (route, nom)
+	local i = 0
+	while true do
+		local p = route:nth_plugin (i)
+		if p:isnil () then return nil end
+		if p:display_name () == nom then return p end
+		i = i + 1
+	end
+end
+
+function parametre (p, nom)
+	local plugin = p:to_insert ():plugin (0)
+	for i = 0, plugin:parameter_count () - 1 do
+		if plugin:parameter_is_control (i) and plugin:parameter_label (i) == nom then return i end
+	end
+	return nil
+end
+
+-- Normalised values set through the host, on exact steps for the stepped parameters.
+-- Each track gets its own values; the mono track's instance is bypassed.
+valeurs = {
+	Stereo = { Mode = 1 / 3, Sync = 1, Rate = 0.25, ["Sync Rate"] = 0.4, Depth = 0.8, Feedback = 0.3,
+	           Voices = 2 / 3, Detune = 0.6, ["Chorus Delay"] = 0.7, ["Doubler Delay"] = 0.15,
+	           Width = 0.35, ["High Cut"] = 0.45, ["Low Cut"] = 0.2, Mix = 0.65, Output = 0.55, Bypass = 0 },
+	Mono = { Mode = 1, Sync = 0, Rate = 0.75, ["Sync Rate"] = 0.1, Depth = 0.2, Feedback = 0.9,
+	         Voices = 1, Detune = 0.1, ["Chorus Delay"] = 0.05, ["Doubler Delay"] = 0.95,
+	         Width = 0.6, ["High Cut"] = 0.3, ["Low Cut"] = 0.7, Mix = 0.25, Output = 0.4, Bypass = 1 },
+}
+
+function nouvelle_piste (canaux, nom)
+	local piste = Session:new_audio_track (canaux, 2, nil, 1, nom, ARDOUR.PresentationInfo.max_order,
+	                                       ARDOUR.TrackMode.Normal, true):front ()
+	local source = ARDOUR.LuaAPI.new_luaproc (Session, "Source Sirvane")
+	verifier (not source:isnil (), nom .. ": test source created")
+	piste:add_processor_by_index (source, 0, nil, true)
+	local sirvane = ARDOUR.LuaAPI.new_plugin (Session, "Sirvane", ARDOUR.PluginType.VST3, "")
+	verifier (not sirvane:isnil (), nom .. ": Sirvane instantiated")
+	verifier (piste:add_processor_by_index (sirvane, 1, nil, true) == 0, nom .. ": Sirvane inserted")
+	return piste, sirvane
+end
+
+-- 32-bit float WAV: a table of interleaved samples and the channel count.
+function lire_wav (chemin)
+	local f = io.open (chemin, "rb")
+	if not f then return nil end
+	local d = f:read ("a")
+	f:close ()
+	local position, canaux = 13, nil
+	while position + 8 <= #d do
+		local id, taille = string.unpack ("<c4I4", d, position)
+		if id == "fmt " then
+			local format, c, _, _, _, bits = string.unpack ("<I2I2I4I4I2I2", d, position + 8)
+			if format ~= 3 or bits ~= 32 then return nil end
+			canaux = c
+		elseif id == "data" then
+			local echantillons, n = {}, taille // 4
+			for i = 1, n do echantillons[i] = string.unpack ("<f", d, position + 8 + 4 * (i - 1)) end
+			return echantillons, canaux
+		end
+		position = position + 8 + taille + (taille % 2)
+	end
+	return nil
+end
