@@ -36,6 +36,26 @@ bool texteSain (const void* donnees, int taille)
     const auto* zero = static_cast<const char*> (std::memchr (texte, 0, disponible));
     return texteEtatSain (texte, zero != nullptr ? (std::size_t) (zero - texte) : disponible);
 }
+// The framework's number reader accumulates an exponent in an int: past nine digits it
+// overflows (undefined behaviour). Such a value reads as no number.
+bool exposantDemesure (const juce::String& texte)
+{
+    for (auto p = texte.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p != 'e' && *p != 'E')
+            continue;
+        auto q = p + 1;
+        if (*q == '+' || *q == '-')
+            ++q;
+        while (*q == '0')
+            ++q;
+        int chiffres = 0;
+        for (; q.isDigit(); ++q)
+            if (++chiffres > 6)
+                return true;
+    }
+    return false;
+}
 } // namespace
 
 void ModulationProcessor::setStateInformation (const void* donnees, int taille)
@@ -71,7 +91,8 @@ void ModulationProcessor::setStateInformation (const void* donnees, int taille)
         absents.erase (std::remove (absents.begin(), absents.end(), id), absents.end());
         // A NaN (the framework reads "nan" as one) carries no value: keep the current one.
         // Infinities are clamped by the parameter as any value out of range is.
-        if (! enfant.hasProperty (idValeur) || std::isnan ((float) enfant.getProperty (idValeur)))
+        if (! enfant.hasProperty (idValeur) || exposantDemesure (enfant.getProperty (idValeur).toString())
+            || std::isnan ((float) enfant.getProperty (idValeur)))
             enfant.setProperty (idValeur, (double) brut->load(), nullptr);
     }
 

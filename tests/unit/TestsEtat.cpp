@@ -202,8 +202,9 @@ TEST (Etat, NaNGardeLaValeurInfiniBorne)
     ModulationProcessor p;
     p.arbreParametres.getParameter ("mix")->setValueNotifyingHost (0.3f);
     charger (p, emballer ("<SIRVANE><PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"feedback\" value=\"-inf\"/>"
-                          "<PARAM id=\"rate\" value=\"1e999\"/></SIRVANE>"));
+                          "<PARAM id=\"rate\" value=\"1e999\"/><PARAM id=\"depth\" value=\"1e99999999999\"/></SIRVANE>"));
     EXPECT_FLOAT_EQ (p.valeursBrutes[pMix]->load(), 30.0f);
+    EXPECT_FLOAT_EQ (p.valeursBrutes[pDepth]->load(), 50.0f);   // an exponent the reader would overflow: kept
     EXPECT_FLOAT_EQ (p.valeursBrutes[pFeedback]->load(), -95.0f);
     EXPECT_FLOAT_EQ (p.valeursBrutes[pRate]->load(), 10.0f);
     EXPECT_FALSE (texteXml (sauver (p)).containsIgnoreCase ("nan"));
