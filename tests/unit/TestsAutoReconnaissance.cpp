@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace vantrel::autoreglage;
 
 TEST (NomsDePiste, Categories)
@@ -275,7 +277,8 @@ TEST_P (SonsSynthetises, ChacunSaRegle)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Frequences, SonsSynthetises, ::testing::Values (44100.0, 48000.0));
+INSTANTIATE_TEST_SUITE_P (Frequences, SonsSynthetises, ::testing::Values (44100.0, 48000.0),
+                          [] (const auto& cas) { return std::to_string ((int) cas.param); });
 
 TEST (SonsReels, ParoleFrancaiseEstUneVoix)
 {

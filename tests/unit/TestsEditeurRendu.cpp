@@ -29,6 +29,11 @@ struct CasRendu
     EtatAuto etat;
 };
 
+void PrintTo (const CasRendu& c, std::ostream* flux)
+{
+    *flux << c.nom;
+}
+
 void regler (ModulationProcessor& p, const CasRendu& c)
 {
     auto* mode = p.arbreParametres.getParameter ("mode");
