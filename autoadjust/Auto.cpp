@@ -1,6 +1,7 @@
 #include "autoadjust/Auto.h"
 
 #include "core/Parametres.h"
+#include "core/Utf8.h"
 
 #include <algorithm>
 #include <system_error>
@@ -9,16 +10,15 @@ namespace vantrel::autoreglage
 {
 namespace
 {
-juce::String utf8 (const char* texte) { return juce::String (juce::CharPointer_UTF8 (texte)); }
 
 constexpr int periodeMs = 100;
 constexpr double dureeMaxEcouteS = 25.0;
 constexpr float seuilAudible = 0.001f;   // -60 dBFS: quiet passages and a stopped transport are skipped
 
-const char* const pasPret = "le plugin n'est pas encore pr\xc3\xaat : relance la lecture";
-const char* const rienEntendu = "je n'ai rien entendu : lance la lecture d'un passage o\xc3\xb9 ta piste joue, "
+const char* const pasPret = "le plugin n'est pas encore prêt : relance la lecture";
+const char* const rienEntendu = "je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, "
                                 "puis clique sur Auto";
-const char* const calculEchoue = "le calcul a \xc3\xa9" "chou\xc3\xa9";
+const char* const calculEchoue = "le calcul a échoué";
 } // namespace
 
 Auto::~Auto()
@@ -59,7 +59,7 @@ void Auto::arreter()
     enEcoute.exchange (false);
     etat.store ((int) EtatAuto::repos);
     stopTimer();
-    definirMessage (utf8 ("Auto arr\xc3\xaat\xc3\xa9."));
+    definirMessage (utf8 ("Auto arrêté."));
 }
 
 void Auto::annuler()
@@ -67,7 +67,7 @@ void Auto::annuler()
     appliquerValeurs (valeursAvant);
     valeursAvant.clear();
     etat.store ((int) EtatAuto::repos);
-    definirMessage (utf8 ("R\xc3\xa9glages d'avant l'Auto remis."));
+    definirMessage (utf8 ("Réglages d'avant l'Auto remis."));
 }
 
 void Auto::capturerBloc (const juce::AudioBuffer<float>& bloc) noexcept

@@ -249,9 +249,9 @@ TEST (TimerEditeur, SondeDuModeSombreUneFoisParSeconde)
 
 TEST (TextesEditeur, Boutons)
 {
-    EXPECT_STREQ (textesBouton (B::feedback).texteDebut, "\xE2\x88\x92" "95");    // U+2212
-    EXPECT_STREQ (textesBouton (B::sortie).texteDebut, "\xE2\x88\x92" "12");
-    EXPECT_STREQ (textesBouton (B::sortie).infobulle, "Output : le volume de sortie (\xE2\x88\x92" "12 \xC3\xA0 +12 dB).");
+    EXPECT_STREQ (textesBouton (B::feedback).texteDebut, "−95");    // U+2212
+    EXPECT_STREQ (textesBouton (B::sortie).texteDebut, "−12");
+    EXPECT_STREQ (textesBouton (B::sortie).infobulle, "Output : le volume de sortie (−12 à +12 dB).");
     EXPECT_TRUE (textesBouton (B::mix).grand);
     constexpr const char* identifiants[] = { "mix", "rate", "depth", "feedback", "voix", "detune", "delaiChorus",
                                              "delaiDoubler", "largeur", "coupeHaut", "coupeBas", "sortie" };
@@ -266,8 +266,8 @@ TEST (TextesEditeur, Boutons)
         EXPECT_FALSE (info.containsChar (0xA0) || info.containsChar (0x202F)) << i;
         EXPECT_TRUE (info.contains (" : ")) << i;
     }
-    EXPECT_TRUE (texteOuVide (textesBouton (B::feedback).infobulle).contains (texteOuVide ("\xC2\xAB creux \xC2\xBB")));
-    EXPECT_TRUE (texteOuVide (infobulleEcran).startsWith (texteOuVide ("\xC3\x80 gauche, LE MOUVEMENT : ")));
+    EXPECT_TRUE (texteOuVide (textesBouton (B::feedback).infobulle).contains (texteOuVide ("« creux »")));
+    EXPECT_TRUE (texteOuVide (infobulleEcran).startsWith (texteOuVide ("À gauche, LE MOUVEMENT : ")));
 }
 
 TEST (TextesPied, TempoArrondiAuPair)
@@ -283,11 +283,11 @@ TEST (TextesPied, TempoArrondiAuPair)
 TEST (TextesPied, LigneDeLatence)
 {
     EXPECT_TRUE (texteLien (false).isEmpty());
-    EXPECT_EQ (texteLien (true), texteOuVide (" \xC2\xB7 reli\xC3\xA9 \xC3\xA0 Tolmeris"));
+    EXPECT_EQ (texteLien (true), texteOuVide (" · relié à Tolmeris"));
     EXPECT_EQ (ligneLatence (texteTempo (false, 0.0), texteLien (false)),
-               texteOuVide ("Aucune latence \xC2\xB7 tempo inconnu (120 BPM pour Sync) \xC2\xB7 le son d'origine "
-                            "n'est jamais retard\xC3\xA9 ; Mix 0 % : il ressort intact"));
-    EXPECT_TRUE (ligneLatence (texteTempo (true, 90.0), texteLien (true)).endsWith (texteOuVide ("intact \xC2\xB7 reli\xC3\xA9 \xC3\xA0 Tolmeris")));
+               texteOuVide ("Aucune latence · tempo inconnu (120 BPM pour Sync) · le son d'origine "
+                            "n'est jamais retardé ; Mix 0 % : il ressort intact"));
+    EXPECT_TRUE (ligneLatence (texteTempo (true, 90.0), texteLien (true)).endsWith (texteOuVide ("intact · relié à Tolmeris")));
     EXPECT_STREQ (prefixeAuto, "AUTO  ");
 }
 
@@ -340,14 +340,14 @@ TEST (TimerEditeur, LienEtStatutRepeignentLePiedSeulement)
     processeur.membre.relie.store (false);
     EXPECT_TRUE (editeur.tic().pied);
 
-    processeur.reglageAuto.definirMessage (texteOuVide ("Auto arr\xC3\xAAt\xC3\xA9."));
+    processeur.reglageAuto.definirMessage (texteOuVide ("Auto arrêté."));
     r = editeur.tic();
     EXPECT_TRUE (r.pied);
     EXPECT_FALSE (r.fenetre || r.boutonRate);
-    EXPECT_EQ (editeur.messageAuto, texteOuVide ("Auto arr\xC3\xAAt\xC3\xA9."));
+    EXPECT_EQ (editeur.messageAuto, texteOuVide ("Auto arrêté."));
 
     // the same text set again repaints nothing; an empty one brings the latency line back
-    processeur.reglageAuto.definirMessage (texteOuVide ("Auto arr\xC3\xAAt\xC3\xA9."));
+    processeur.reglageAuto.definirMessage (texteOuVide ("Auto arrêté."));
     EXPECT_TRUE (rienARepeindre (editeur.tic()));
     processeur.reglageAuto.definirMessage ({});
     EXPECT_TRUE (editeur.tic().pied);

@@ -3,6 +3,7 @@
 // at them before committing). Every render also goes to rendus-editeur/ beside the binary.
 
 #include "core/ModulationProcessor.h"
+#include "core/Utf8.h"
 #include "editor/ModulationEditor.h"
 
 #include "ImagesReference.h"
@@ -41,7 +42,7 @@ void regler (ModulationProcessor& p, const CasRendu& c)
     p.affichage.tempoConnu.store (c.tempoConnu);
     p.affichage.tempo.store (c.tempo);
     p.membre.relie.store (c.relie);
-    p.reglageAuto.definirMessage (juce::String::fromUTF8 (c.message));
+    p.reglageAuto.definirMessage (utf8 (c.message));
     p.reglageAuto.etat.store ((int) c.etat);
 }
 
