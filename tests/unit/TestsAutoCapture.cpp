@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using vantrel::autoreglage::Auto;
-using vantrel::autoreglage::EtatAuto;
+using namespace vantrel::autoreglage;
 
 namespace
 {

@@ -13,10 +13,7 @@
 #include <memory>
 #include <thread>
 
-using vantrel::autoreglage::Auto;
-using vantrel::autoreglage::EtatAuto;
-using vantrel::autoreglage::Resultat;
-using vantrel::autoreglage::ValeurParametre;
+using namespace vantrel::autoreglage;
 
 namespace
 {
