@@ -11,12 +11,6 @@ Resultat analyserAvecContexte (ModulationProcessor& processeur, const juce::Audi
     const double tempsParMesure = processeur.affichage.tempsParMesure.load();
     const double tempo = processeur.affichage.tempoConnu.load() ? processeur.affichage.tempo.load() : 0.0;
 
-    juce::String piste;
-    {
-        // held for the copy only: every send takes this lock too
-        const std::lock_guard<std::mutex> garde (processeur.membre.verrou);
-        piste = processeur.membre.piste;
-    }
-    return analyser (enregistrement, frequence, piste, tempo, tempsParMesure);
+    return analyser (enregistrement, frequence, processeur.membre.nomPiste(), tempo, tempsParMesure);
 }
 } // namespace vantrel::autoreglage

@@ -288,7 +288,7 @@ void ModulationEditor::appliquerTheme()
 
 bool ModulationEditor::lienEtabli() const
 {
-    return processeur.membre.relie.load();
+    return processeur.membre.estRelie();
 }
 
 juce::String ModulationEditor::copierMessageAuto() const

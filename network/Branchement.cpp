@@ -53,14 +53,12 @@ void reglerNormalise (juce::AudioProcessorValueTreeState& arbre, const juce::Str
 
 void brancherMembre (Membre& membre, juce::AudioProcessorValueTreeState& arbre)
 {
-    membre.logiciel = juce::PluginHostType().getHostDescription();
-
     auto* a = &arbre;
-    membre.lireParametres = [a] { return listeParametres (*a); };
-    membre.surRegler = [a] (const juce::String& id, float valeur) { reglerNormalise (*a, id, valeur); };
-    membre.surReglerBrut = [a] (const juce::String& id, float brut) { reglerBrut (*a, id, brut); };
+    RappelsMembre rappels;
+    rappels.lireParametres = [a] { return listeParametres (*a); };
+    rappels.surRegler = [a] (const juce::String& id, float valeur) { reglerNormalise (*a, id, valeur); };
+    rappels.surReglerBrut = [a] (const juce::String& id, float brut) { reglerBrut (*a, id, brut); };
 
-    if (! membre.isThreadRunning())
-        membre.startThread (juce::Thread::Priority::low);
+    membre.demarrer (std::move (rappels), juce::PluginHostType().getHostDescription());
 }
 } // namespace vantrel::reseau

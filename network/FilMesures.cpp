@@ -27,7 +27,7 @@ void ModulationProcessor::FilMesures::run()
         const auto e = mesures.creteEntree.exchange (0.0f);
         const auto s = mesures.creteSortie.exchange (0.0f);
 
-        if (! membre.relie.load() || t - mesures.dernierSignalMs.load() >= 1000.0)
+        if (! membre.estRelie() || t - mesures.dernierSignalMs.load() >= 1000.0)
             continue;
 
         const auto m = juce::jlimit (0, 3, juce::roundToInt (processeur.valeursBrutes[(size_t) pMode]->load()));

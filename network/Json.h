@@ -19,13 +19,21 @@ inline constexpr int profondeurMaxJson = 64;
 /** Writes a double as the network does, into tampon (no terminator); returns the length.
     Integral values between 1e-5 and 1e6 keep one decimal (120.0), others take 15 decimals
     without trailing zeros (0.5); magnitudes of 1e6 or more, or 1e-5 or less, use the shortest
-    exponent form (1.0e6, 1.0e-6); zero is 0.0; infinities and NaN are null. */
+    exponent form (1.0e6, 1.0e-6); zero, negative zero included, is 0.0; infinities and NaN
+    are null. */
 [[nodiscard]] inline int ecrireNombreJson (double x, char (&tampon)[40]) noexcept
 {
     if (! std::isfinite (x))
     {
         std::memcpy (tampon, "null", 4);
         return 4;
+    }
+
+    // -0.0 compares equal to zero; the leader gets one form of zero
+    if (x == 0.0)
+    {
+        std::memcpy (tampon, "0.0", 3);
+        return 3;
     }
 
     char* const debut = tampon;
@@ -48,21 +56,18 @@ inline constexpr int profondeurMaxJson = 64;
     if (e == r.ptr)
         return (int) (finMantisse - debut);
 
-    // Exponent: no plus sign, no leading zeros; a zero exponent (only for 0 itself) goes whole.
+    // Exponent: no plus sign, no leading zeros (it is never 0 here, zero having gone above).
     const bool negatif = e[1] == '-';
     const char* chiffres = e + 2;
     while (chiffres < r.ptr - 1 && *chiffres == '0')
         ++chiffres;
 
     char* sortie = finMantisse;
-    if (! (chiffres == r.ptr - 1 && *chiffres == '0'))
-    {
-        *sortie++ = 'e';
-        if (negatif)
-            *sortie++ = '-';
-        while (chiffres < r.ptr)
-            *sortie++ = *chiffres++;
-    }
+    *sortie++ = 'e';
+    if (negatif)
+        *sortie++ = '-';
+    while (chiffres < r.ptr)
+        *sortie++ = *chiffres++;
     return (int) (sortie - debut);
 }
 

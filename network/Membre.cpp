@@ -1,9 +1,11 @@
 #include "network/Membre.h"
 
+#include "network/ConnexionTrame.h"
 #include "network/Json.h"
 #include "network/Messages.h"
 
 #include <climits>
+#include <cmath>
 
 namespace vantrel::reseau
 {
@@ -14,6 +16,11 @@ constexpr int nombrePorts = 6;
 constexpr int delaiConnexionMs = 250;
 constexpr int periodeReliee = 250;
 constexpr int pauseApresEchecs = 2000;
+
+juce::var messagePiste (const juce::String& nom)
+{
+    return objet ({ { "type", "piste" }, { "piste", nom } });
+}
 } // namespace
 
 int portDepuisTexte (const juce::String& texte) noexcept
@@ -40,6 +47,26 @@ int portDeBase()
     return base;
 }
 
+/** The member's connection to the leader, one per attempt. */
+class Membre::Connexion : public ConnexionTrame
+{
+public:
+    explicit Connexion (Membre& proprietaire)
+        : ConnexionTrame (proprietaire.rappelsSurFilMessages, magieVant, SurMagieFausse::sourde),
+          membre (proprietaire)
+    {
+    }
+
+    ~Connexion() override { deconnecter (true); }
+
+private:
+    void connectionMade() override {}
+    void connectionLost() override { membre.relie.exchange (false); }
+    void messageReceived (const juce::MemoryBlock& message) override { membre.traiterMessage (messageVersVar (message)); }
+
+    Membre& membre;
+};
+
 Membre::Membre (juce::String nomPlugin, juce::String nomRole, juce::String numeroVersion)
     : juce::Thread ("Reseau Vantrel"),
       plugin (std::move (nomPlugin)),
@@ -54,31 +81,37 @@ Membre::~Membre()
     signalThreadShouldExit();
     notify();
     stopThread (3000);   // every step of run() is bounded well below this
+    connexion.reset();
+}
 
-    std::unique_ptr<Connexion> derniere;
-    {
-        const std::lock_guard<std::mutex> l (verrou);
-        derniere = std::move (connexion);
-    }
+void Membre::demarrer (RappelsMembre rappelsInstalles, juce::String descriptionLogiciel)
+{
+    // The member thread reads both without a lock.
+    if (isThreadRunning())
+        return;
+
+    rappels = std::move (rappelsInstalles);
+    logiciel = std::move (descriptionLogiciel);
+    startThread (juce::Thread::Priority::low);
 }
 
 void Membre::run()
 {
+    auto prochainControle = 0.0;
+
     while (! threadShouldExit())
     {
         if (relie.load())
         {
-            if (lireParametres)
+            ecrireEnAttente();
+            const auto reste = prochainControle - juce::Time::getMillisecondCounterHiRes();
+            if (reste > 0.0)
             {
-                const auto liste = lireParametres();
-                auto texte = texteJson (liste);
-                if (texte != derniersParametres)
-                {
-                    derniersParametres = std::move (texte);
-                    envoyerTrame (varVersMessage (objet ({ { "type", "parametres" }, { "parametres", liste } })), true);
-                }
+                wait ((int) std::ceil (reste));   // a message put on the file ends it early
+                continue;
             }
-            wait (periodeReliee);
+            verifierParametres();
+            prochainControle = juce::Time::getMillisecondCounterHiRes() + periodeReliee;
             continue;
         }
 
@@ -92,71 +125,112 @@ void Membre::run()
             if (! essai->connecter ("127.0.0.1", (int) port, delaiConnexionMs))
                 continue;
 
-            // The connection replaced here is closed after the lock is released: closing
-            // waits for its callbacks, and those may be waiting for this lock.
-            std::unique_ptr<Connexion> ancienne;
-            {
-                const std::lock_guard<std::mutex> l (verrou);
-                ancienne = std::move (connexion);
-                connexion = std::move (essai);
-                relie.exchange (true);
-                derniersParametres.clear();
-
-                // A loss seen before the link was stored must not leave it up for ever.
-                if (! connexion->estConnectee())
-                    relie.exchange (false);
-            }
+            connexion = std::move (essai);   // closes the one lost before, if any
+            saluer();
             break;
         }
 
         if (relie.load())
         {
-            const auto salut = bonjour();
-            derniersParametres = texteJson (salut["parametres"]);
-            envoyerTrame (varVersMessage (salut), false);
-        }
-        else
-        {
-            // A connection lost earlier is freed here, also outside the lock.
-            std::unique_ptr<Connexion> perdue;
-            {
-                const std::lock_guard<std::mutex> l (verrou);
-                perdue = std::move (connexion);
-            }
+            // the greeting is on the file; the first check comes one period later
+            prochainControle = juce::Time::getMillisecondCounterHiRes() + periodeReliee;
+            continue;
         }
 
-        wait (relie.load() ? periodeReliee : pauseApresEchecs);
+        connexion.reset();   // a connection lost earlier is freed here
+        {
+            const std::lock_guard<std::mutex> l (verrou);
+            file.vider();
+        }
+        wait (pauseApresEchecs);
     }
 }
 
-void Membre::envoyerTrame (const juce::MemoryBlock& trame, bool siRelie)
+void Membre::saluer()
 {
+    const auto salut = bonjour();
+    derniersParametres = texteJson (salut["parametres"]);
+
     const std::lock_guard<std::mutex> l (verrou);
-    if (connexion != nullptr && (! siRelie || relie.load()))
-        connexion->envoyerTrame (trame);
+
+    // Published with the greeting first on the file, so every other message follows it.
+    file.vider();
+    file.ajouter (salut);
+
+    // A name given since the greeting copied it was dropped, the link being down.
+    if (piste != salut["piste"].toString())
+        file.ajouter (messagePiste (piste));
+
+    relie.exchange (true);
+
+    // A loss seen before the link was stored must not leave it up for ever.
+    if (! connexion->estConnectee())
+        relie.exchange (false);
+}
+
+void Membre::verifierParametres()
+{
+    if (! rappels.lireParametres)
+        return;
+
+    const auto liste = rappels.lireParametres();
+    auto texte = texteJson (liste);
+    if (texte == derniersParametres)
+        return;
+
+    derniersParametres = std::move (texte);
+    envoyer (objet ({ { "type", "parametres" }, { "parametres", liste } }));
+}
+
+void Membre::ecrireEnAttente()
+{
+    // Only stopping interrupts the file: each write may take its whole bound.
+    while (! threadShouldExit())
+    {
+        std::optional<juce::var> message;
+        {
+            const std::lock_guard<std::mutex> l (verrou);
+            if (relie.load())
+                message = file.prendre();
+            else
+                file.vider();
+        }
+        if (! message.has_value())
+            return;
+
+        if (! connexion->envoyerTrame (varVersMessage (*message)))
+        {
+            // Part of that frame may be out, so nothing after it may follow on this link.
+            const std::lock_guard<std::mutex> l (verrou);
+            file.vider();
+            return;
+        }
+    }
 }
 
 void Membre::envoyer (const juce::var& message)
 {
-    if (relie.load())
-        envoyerTrame (varVersMessage (message), true);
+    if (! relie.load())
+        return;
+
+    {
+        const std::lock_guard<std::mutex> l (verrou);
+        if (! relie.load())
+            return;
+        file.ajouter (message);
+    }
+    notify();
 }
 
 juce::var Membre::bonjour()
 {
-    juce::String nomPiste;
-    {
-        const std::lock_guard<std::mutex> l (verrou);
-        nomPiste = piste;
-    }
-
-    const auto liste = lireParametres ? lireParametres() : juce::var (juce::Array<juce::var>());
+    const auto liste = rappels.lireParametres ? rappels.lireParametres() : juce::var (juce::Array<juce::var>());
     return objet ({ { "type", "bonjour" },
                     { "id", id },
                     { "plugin", plugin },
                     { "role", role },
                     { "version", version },
-                    { "piste", nomPiste },
+                    { "piste", nomPiste() },
                     { "logiciel", logiciel },
                     { "parametres", liste } });
 }
@@ -172,49 +246,38 @@ void Membre::traiterMessage (const juce::var& message)
         auto* o = message.getDynamicObject();
         if (o != nullptr && o->hasProperty ("brut"))
         {
-            if (surReglerBrut)
-                surReglerBrut (parametre, nombre (message["brut"]));
+            if (rappels.surReglerBrut)
+                rappels.surReglerBrut (parametre, nombre (message["brut"]));
         }
-        else if (surRegler)
+        else if (rappels.surRegler)
         {
-            surRegler (parametre, nombre (message["valeur"]));
+            rappels.surRegler (parametre, nombre (message["valeur"]));
         }
     }
-    else if (type != "bienvenue" && surAutreMessage)
+    else if (type != "bienvenue" && rappels.surAutreMessage)
     {
-        surAutreMessage (message);
+        rappels.surAutreMessage (message);
     }
 }
 
 void Membre::definirPiste (const juce::String& nom)
 {
+    auto message = messagePiste (nom);
     {
         const std::lock_guard<std::mutex> l (verrou);
         if (nom == piste)
             return;
         piste = nom;
+        if (! relie.load())
+            return;   // the next greeting carries it
+        file.ajouter (std::move (message));
     }
-    envoyer (objet ({ { "type", "piste" }, { "piste", nom } }));
+    notify();
 }
 
-Membre::Connexion::Connexion (Membre& proprietaire)
-    : ConnexionTrame (proprietaire.rappelsSurFilMessages, magieVant, SurMagieFausse::sourde),
-      membre (proprietaire)
+juce::String Membre::nomPiste() const
 {
-}
-
-Membre::Connexion::~Connexion()
-{
-    deconnecter (true);
-}
-
-void Membre::Connexion::connectionLost()
-{
-    membre.relie.exchange (false);
-}
-
-void Membre::Connexion::messageReceived (const juce::MemoryBlock& message)
-{
-    membre.traiterMessage (messageVersVar (message));
+    const std::lock_guard<std::mutex> l (verrou);
+    return piste;
 }
 } // namespace vantrel::reseau

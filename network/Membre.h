@@ -1,6 +1,6 @@
 #pragma once
 
-#include "network/ConnexionTrame.h"
+#include "network/FileEnvoi.h"
 
 #include <juce_core/juce_core.h>
 
@@ -36,20 +36,27 @@ struct RappelsMembre
 /** Member side of the local link to the analyser: seeks a leader on 127.0.0.1 at the
     six ports from portDeBase, greets it, reports the parameter list when it changes,
     and hands the leader's messages to traiterMessage.
-    Threads: run() on its own thread "Reseau Vantrel"; the connection's callbacks,
-    traiterMessage and definirPiste on the message thread; envoyer from any thread.
-    verrou guards connexion, every send and piste; relie is read without it. */
-class Membre : public juce::Thread, public RappelsMembre
+    Threads: run() on its own thread "Reseau Vantrel", which alone uses the connection: it
+    links, greets, checks the parameter list and writes every outgoing frame in order, each
+    write bounded as ConnexionTrame bounds it. envoyer and definirPiste, from any thread,
+    only put the message on the outgoing file and return. traiterMessage and the
+    connection's callbacks run on the message thread. verrou guards the file and piste and
+    is never held across a socket call; relie is an atomic, read without it. */
+class Membre : public juce::Thread
 {
 public:
-    class Connexion;
-
     Membre (juce::String plugin, juce::String role, juce::String version);
     ~Membre() override;
 
+    /** Installs the callbacks and the host's description, then starts the thread at low
+        priority. Once, before the member is used; a running member changes nothing. */
+    void demarrer (RappelsMembre rappelsInstalles, juce::String descriptionLogiciel);
+
     void run() override;
 
-    /** Sends the message if linked, else drops it. Any thread; holds verrou. */
+    /** Puts the message on the outgoing file if linked, else drops it, and returns at
+        once; a full file drops as FileEnvoi says. The message must not change afterwards:
+        the member thread writes it later. Any thread. */
     void envoyer (const juce::var& message);
 
     /** The greeting, with the stored track name and the current parameter list. */
@@ -58,39 +65,40 @@ public:
     /** Dispatches a received message; message thread. */
     void traiterMessage (const juce::var& message);
 
-    /** Stores the host's track name and reports it when it changed; message thread. */
+    /** Stores the host's track name and, when it changed and the member is linked, puts
+        a "piste" message on the outgoing file; message thread. */
     void definirPiste (const juce::String& nom);
 
+    /** Linked to a leader. Any thread. */
+    [[nodiscard]] bool estRelie() const noexcept { return relie.load(); }
+
+    /** A copy of the track name last given, empty before any. Any thread. */
+    [[nodiscard]] juce::String nomPiste() const;
+
+    /** This instance's identity in the network, 32 lower-case hexadecimal digits. */
+    [[nodiscard]] const juce::String& identifiant() const noexcept { return id; }
+
+private:
+    class Connexion;
+
+    void saluer();
+    void verifierParametres();
+    void ecrireEnAttente();
+
+    RappelsMembre rappels;
     juce::String logiciel;
     const juce::String plugin;
     const juce::String role;
     const juce::String version;
-    bool rappelsSurFilMessages = true;
+    const bool rappelsSurFilMessages = true;
     const juce::String id;
-    std::unique_ptr<Connexion> connexion;
-    std::mutex verrou;
+    std::unique_ptr<Connexion> connexion;   // member thread only, once started
+    mutable std::mutex verrou;
     juce::String piste;
-    juce::String derniersParametres;   // member thread only
+    FileEnvoi file;
+    juce::String derniersParametres;        // member thread only
     std::atomic<bool> relie { false };
 
-private:
-    void envoyerTrame (const juce::MemoryBlock& trame, bool siRelie);
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Membre)
-};
-
-/** The member's connection to the leader, one per attempt. */
-class Membre::Connexion : public ConnexionTrame
-{
-public:
-    explicit Connexion (Membre& proprietaire);
-    ~Connexion() override;
-
-    Membre& membre;
-
-protected:
-    void connectionMade() override {}
-    void connectionLost() override;
-    void messageReceived (const juce::MemoryBlock& message) override;
 };
 } // namespace vantrel::reseau

@@ -79,6 +79,18 @@ void laisserTourner (int dureeMs)
     pomperMessages (dureeMs);
 }
 
+bool attendreLien (const vantrel::reseau::Membre& membre, bool relie, int delaiMs)
+{
+    const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
+    while (membre.estRelie() != relie)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > fin)
+            return false;
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
+
 PairBrut::PairBrut (int port)
 {
     auto s = std::make_unique<juce::StreamingSocket>();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "network/Membre.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
@@ -27,6 +29,11 @@ bool attendreQue (const std::function<bool()>& condition, int delaiMs);
 
 /** Runs the message loop for dureeMs. */
 void laisserTourner (int dureeMs);
+
+/** Waits until the member's link is up (relie) or down, without running the message loop,
+    which a link coming up never needs. A member links at its first pass when a PairBrut
+    listens on the base port before the member starts. */
+bool attendreLien (const vantrel::reseau::Membre& membre, bool relie, int delaiMs);
 
 /** A loopback listener and the one connection it accepted, read and written as bytes. */
 class PairBrut

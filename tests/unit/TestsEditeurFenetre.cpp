@@ -6,6 +6,8 @@
 #include "editor/TextesEditeur.h"
 #include "editor/TextesPied.h"
 
+#include "OutilsReseau.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -327,17 +329,29 @@ TEST (SuiviAffichage, ReglagesMontresParLEcran)
 
 TEST (TimerEditeur, LienEtStatutRepeignentLePiedSeulement)
 {
-    ModulationProcessor processeur;
-    ModulationEditor editeur (processeur);
-    editeur.tic();
+    using essaisReseau::PairBrut;
 
-    processeur.membre.relie.store (true);
+    // A leader listening before the member's first pass, so the link comes at once.
+    auto chef = std::make_unique<PairBrut> (essaisReseau::base());
+    ModulationProcessor processeur;
+    ASSERT_TRUE (essaisReseau::attendreLien (processeur.membre, true, 3000));
+    ModulationEditor editeur (processeur);
+    editeur.stopTimer();   // the message loop runs below; only these tics may see the changes
+    editeur.tic();
+    EXPECT_TRUE (editeur.dernierRelie);
+
+    // the leader goes: its loss notice reaches the member on the message thread
+    ASSERT_TRUE (chef->accepter (1000));
+    chef.reset();
+    ASSERT_TRUE (essaisReseau::attendreQue ([&] { return ! processeur.membre.estRelie(); }, 2000));
     auto r = editeur.tic();
     EXPECT_TRUE (r.pied);
     EXPECT_FALSE (r.fenetre || r.boutonRate || r.theme);
-    EXPECT_TRUE (editeur.dernierRelie);
+    EXPECT_FALSE (editeur.dernierRelie);
     EXPECT_TRUE (rienARepeindre (editeur.tic()));
-    processeur.membre.relie.store (false);
+
+    chef = std::make_unique<PairBrut> (essaisReseau::base());
+    ASSERT_TRUE (essaisReseau::attendreLien (processeur.membre, true, 4000));
     EXPECT_TRUE (editeur.tic().pied);
 
     processeur.reglageAuto.definirMessage (texteOuVide ("Auto arrêté."));

@@ -7,6 +7,7 @@
 #include "editor/ModulationEditor.h"
 
 #include "ImagesReference.h"
+#include "OutilsReseau.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,20 @@ void PrintTo (const CasRendu& c, std::ostream* flux)
     *flux << c.nom;
 }
 
+/** A leader for the cases drawn linked; made before the processor, so that its member
+    links at its first pass. */
+std::unique_ptr<essaisReseau::PairBrut> chefSi (bool relie)
+{
+    return relie ? std::make_unique<essaisReseau::PairBrut> (essaisReseau::base()) : nullptr;
+}
+
 void regler (ModulationProcessor& p, const CasRendu& c)
 {
     auto* mode = p.arbreParametres.getParameter ("mode");
     mode->setValueNotifyingHost (mode->convertTo0to1 ((float) c.mode));
     p.affichage.tempoConnu.store (c.tempoConnu);
     p.affichage.tempo.store (c.tempo);
-    p.membre.relie.store (c.relie);
+    EXPECT_TRUE (essaisReseau::attendreLien (p.membre, c.relie, 3000)) << c.nom;
     p.reglageAuto.definirMessage (utf8 (c.message));
     p.reglageAuto.etat.store ((int) c.etat);
 }
@@ -68,6 +76,7 @@ class RenduEditeur : public ::testing::TestWithParam<CasRendu>
 
 TEST_P (RenduEditeur, CommeLaReference)
 {
+    const auto chef = chefSi (GetParam().relie);
     ModulationProcessor processeur;
     regler (processeur, GetParam());
     ModulationEditor editeur (processeur);
@@ -109,6 +118,7 @@ TEST (RenduPied, StatutEtLien)
                         { "pied-statut-echec-relie", true, statutEchec, EtatAuto::echec } };
     for (const auto& c : cas)
     {
+        const auto chef = chefSi (c.relie);
         ModulationProcessor processeur;
         regler (processeur, { c.nom, 0, true, 126.5, c.relie, c.message, c.etat });
         ModulationEditor editeur (processeur);

@@ -80,7 +80,7 @@ TEST_F (ChefEtProcesseur, LeSalutListeLesQuinzeParametresDansLOrdre)
     EXPECT_EQ (i->plugin, "Sirvane");
     EXPECT_EQ (i->role, "plugin");
     EXPECT_EQ (i->version, "1.0.0");
-    EXPECT_EQ (i->id, processeur->membre.id);
+    EXPECT_EQ (i->id, processeur->membre.identifiant());
     EXPECT_EQ (i->logiciel, juce::String (juce::PluginHostType().getHostDescription()));
 
     ASSERT_TRUE (i->parametres.isArray());
@@ -177,15 +177,14 @@ TEST_F (ChefEtProcesseur, LeNomDePisteArriveTelQuel)
     processeur->updateTrackProperties ({});
     essaisReseau::laisserTourner (200);
     EXPECT_EQ (info()->piste, nom);
-    const std::lock_guard<std::mutex> l (processeur->membre.verrou);
-    EXPECT_EQ (processeur->membre.piste, nom);
+    EXPECT_EQ (processeur->membre.nomPiste(), nom);
 }
 
 TEST_F (ChefEtProcesseur, RevientAvecLeMemeIdQuandLeChefRevient)
 {
     const auto id = info()->id;
     chef.reset();
-    ASSERT_TRUE (attendreQue ([this] { return ! processeur->membre.relie.load(); }, 1000));
+    ASSERT_TRUE (attendreQue ([this] { return ! processeur->membre.estRelie(); }, 1000));
 
     chef = std::make_unique<Chef>();
     ASSERT_TRUE (chef->ecouter (base()));

@@ -49,6 +49,7 @@ TEST (ReseauJson, EcritLesNombresAuPlusAvecQuinzeDecimales)
         { -2.5e-7, "-2.5e-7" },
         { 1.5e300, "1.5e300" },
         { 0.0, "0.0" },
+        { -0.0, "0.0" },
         { std::numeric_limits<double>::quiet_NaN(), "null" },
         { std::numeric_limits<double>::infinity(), "null" },
         { -std::numeric_limits<double>::infinity(), "null" },

@@ -1,5 +1,6 @@
 #include "OutilsReseau.h"
 
+#include "core/ModulationProcessor.h"
 #include "core/Utf8.h"
 #include "network/Json.h"
 #include "network/Membre.h"
@@ -7,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <iostream>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +28,15 @@ namespace
 double maintenant()
 {
     return juce::Time::getMillisecondCounterHiRes();
+}
+
+/** The 99th percentile of the durations, in ms. */
+double centile99 (std::vector<double> durees)
+{
+    if (durees.empty())
+        return 0.0;
+    std::sort (durees.begin(), durees.end());
+    return durees[(size_t) std::ceil (0.99 * (double) durees.size()) - 1];
 }
 
 /** A bare member with callbacks that record what reaches them, and a one-entry list
@@ -39,16 +54,17 @@ protected:
 
     void brancher (bool avecListe = true)
     {
+        RappelsMembre rappels;
         if (avecListe)
-            membre->lireParametres = [this]
+            rappels.lireParametres = [this]
             {
                 const std::lock_guard<std::mutex> l (verrouListe);
                 return juce::var (juce::Array<juce::var> { objet ({ { "id", "mix" }, { "valeur", valeur } }) });
             };
-        membre->surRegler = [this] (const juce::String& id, float v) { reglages.push_back ({ id, v }); };
-        membre->surReglerBrut = [this] (const juce::String& id, float v) { reglagesBruts.push_back ({ id, v }); };
-        membre->surAutreMessage = [this] (const juce::var& m) { autres.push_back (m); };
-        membre->startThread (juce::Thread::Priority::low);
+        rappels.surRegler = [this] (const juce::String& id, float v) { reglages.push_back ({ id, v }); };
+        rappels.surReglerBrut = [this] (const juce::String& id, float v) { reglagesBruts.push_back ({ id, v }); };
+        rappels.surAutreMessage = [this] (const juce::var& m) { autres.push_back (m); };
+        membre->demarrer (std::move (rappels), {});
     }
 
     /** Starts the member, accepts it on pair and reads its greeting. */
@@ -59,7 +75,7 @@ protected:
         return pair.lireMessage (2000);
     }
 
-    bool relie() const { return membre->relie.load(); }
+    bool relie() const { return membre->estRelie(); }
 
     std::unique_ptr<Membre> membre = std::make_unique<Membre> ("Sirvane", "plugin", "1.0.0");
     std::mutex verrouListe;
@@ -81,8 +97,9 @@ TEST_F (MembreNu, SalueLePremierDesSixPortsQuiEcoute)
     EXPECT_EQ (salut["plugin"].toString(), "Sirvane");
     EXPECT_EQ (salut["role"].toString(), "plugin");
     EXPECT_EQ (salut["version"].toString(), "1.0.0");
-    EXPECT_EQ (salut["id"].toString(), membre->id);
-    EXPECT_TRUE (membre->id.length() == 32 && membre->id.containsOnly ("0123456789abcdef"));
+    const auto& id = membre->identifiant();
+    EXPECT_EQ (salut["id"].toString(), id);
+    EXPECT_TRUE (id.length() == 32 && id.containsOnly ("0123456789abcdef"));
     EXPECT_EQ (salut["piste"].toString(), "");
     ASSERT_TRUE (salut["parametres"].isArray());
     EXPECT_EQ (salut["parametres"].size(), 1);
@@ -254,14 +271,17 @@ TEST_F (MembreNu, UnChefQuiNeLitPlusNeRetientNiLeFilDeMessagesNiLaDestruction)
     PairBrut pair (base());
     relier (pair);
 
+    // Paced, so that the outgoing file (which drops older messages of this type when full)
+    // keeps the member writing until the peer's buffers are full.
     const juce::var gros (juce::String::repeatedString ("a", 300000));
     double pire = 0.0;
-    for (int i = 0; i < 40 && relie(); ++i)
+    for (int i = 0; i < 1000 && relie(); ++i)
     {
         const auto t = maintenant();
         membre->envoyer (objet ({ { "type", "essai" }, { "charge", gros } }));
         pire = juce::jmax (pire, maintenant() - t);
         essaisReseau::pomper();
+        juce::Thread::sleep (2);
     }
     EXPECT_LT (pire, 1000.0);
     EXPECT_TRUE (attendreQue ([this] { return ! relie(); }, 2000));
@@ -304,4 +324,93 @@ TEST_F (MembreNu, UnFluxDeTramesArriveEnEntierDansLOrdreSansRienEmpiler)
     ASSERT_EQ (autres.size(), 1u);
     EXPECT_TRUE (autres[0].isVoid());
     EXPECT_TRUE (relie());
+}
+
+TEST_F (MembreNu, LeSalutPrecedeToutEtLeRestePasseDansLOrdre)
+{
+    // Another thread sends from before the link is up, as the metering thread does.
+    std::atomic<bool> fini { false };
+    std::thread autreFil ([&]
+    {
+        for (int n = 0; n < 5000 && ! fini.load(); ++n)
+        {
+            membre->envoyer (objet ({ { "type", "mesures" }, { "n", n } }));
+            juce::Thread::sleep (1);
+        }
+    });
+
+    PairBrut pair (base());
+    const auto salut = relier (pair);
+    membre->definirPiste ("Voix");
+
+    std::vector<juce::var> suivants;
+    for (int i = 0; i < 60; ++i)
+        suivants.push_back (pair.lireMessage (1000));
+    fini = true;
+    autreFil.join();
+
+    EXPECT_EQ (salut["type"].toString(), "bonjour");
+    int dernier = -1, pistes = 0;
+    for (const auto& m : suivants)
+    {
+        if (m["type"].toString() == "piste")
+        {
+            ++pistes;
+            continue;
+        }
+        ASSERT_EQ (m["type"].toString(), "mesures");
+        EXPECT_GT ((int) m["n"], dernier);
+        dernier = (int) m["n"];
+    }
+    EXPECT_EQ (pistes, 1);
+}
+
+TEST (MembreEtChefMuet, LesFilsDeLHoteNAttendentJamaisLeLien)
+{
+    // A peer that accepts every link and reads none: each link fills its buffers, a write
+    // runs out of time, the link is lost and the member comes back.
+    PairBrut pair (base());
+    auto processeur = std::make_unique<ModulationProcessor>();
+    auto& membre = processeur->membre;
+    ASSERT_TRUE (essaisReseau::attendreLien (membre, true, 3000));
+
+    const juce::var gros (juce::String::repeatedString ("a", 200000));
+    std::vector<double> pistes, envois, reglages;
+    int pertes = 0;
+    bool avant = true;
+    const auto fin = maintenant() + 3000.0;
+    for (int i = 0; i < 3000 && maintenant() < fin; ++i)
+    {
+        auto t = maintenant();
+        membre.definirPiste (i % 2 == 0 ? "Voix" : "Basse");
+        pistes.push_back (maintenant() - t);
+
+        t = maintenant();
+        membre.envoyer (objet ({ { "type", "essai" }, { "charge", gros } }));
+        envois.push_back (maintenant() - t);
+
+        t = maintenant();
+        membre.traiterMessage (objet ({ { "type", "regler" }, { "parametre", "mix" }, { "valeur", (i % 100) / 100.0 } }));
+        reglages.push_back (maintenant() - t);
+
+        pair.accepter (0);   // takes the newest link (closing the one before), runs the loop
+        pertes += avant && ! membre.estRelie() ? 1 : 0;
+        avant = membre.estRelie();
+    }
+
+    std::cout << "p99 (ms): definirPiste " << centile99 (pistes) << ", envoyer " << centile99 (envois)
+              << ", regler " << centile99 (reglages) << " over " << pistes.size() << " rounds, "
+              << pertes << " links lost\n";
+    EXPECT_GT (pertes, 0) << "the peer never held a write up";
+
+    // A send that waited for the socket took up to 250 ms; a loaded machine gets a wide margin.
+    EXPECT_LT (centile99 (pistes), 20.0);
+    EXPECT_LT (centile99 (envois), 20.0);
+    EXPECT_LT (centile99 (reglages), 20.0);
+
+    const auto t = maintenant();
+    processeur.reset();
+    const auto destruction = maintenant() - t;
+    std::cout << "destruction (ms): " << destruction << "\n";
+    EXPECT_LT (destruction, 1000.0);
 }

@@ -1,0 +1,102 @@
+#include "network/FileEnvoi.h"
+#include "network/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using vantrel::reseau::FileEnvoi;
+using vantrel::reseau::objet;
+
+namespace
+{
+// One letter per type: b "bonjour", p "piste", l "parametres" (the list), m "mesures",
+// a a type the member never sends.
+const char* typeDe (char lettre)
+{
+    switch (lettre)
+    {
+        case 'b': return "bonjour";
+        case 'p': return "piste";
+        case 'l': return "parametres";
+        case 'm': return "mesures";
+        default: return "essai";
+    }
+}
+
+char lettreDe (const juce::String& type)
+{
+    for (const char c : { 'b', 'p', 'l', 'm' })
+        if (type == typeDe (c))
+            return c;
+    return 'a';
+}
+
+/** Adds one message per letter, numbered from 0 in order, then empties the file and
+    tells what came out, as "b0 m3 ..." */
+std::string passer (const std::string& lettres)
+{
+    FileEnvoi file;
+    for (size_t i = 0; i < lettres.size(); ++i)
+    {
+        file.ajouter (objet ({ { "type", typeDe (lettres[i]) }, { "n", (int) i } }));
+        EXPECT_LE (file.taille(), FileEnvoi::capacite);
+    }
+
+    std::string sortis;
+    while (const auto m = file.prendre())
+        sortis += (sortis.empty() ? "" : " ") + std::string (1, lettreDe ((*m)["type"].toString()))
+                  + std::to_string ((int) (*m)["n"]);
+    return sortis;
+}
+
+/** "m3 m4 m5" for ('m', 3, 5). */
+std::string suite (char lettre, int de, int a)
+{
+    std::string s;
+    for (int n = de; n <= a; ++n)
+        s += (s.empty() ? "" : " ") + std::string (1, lettre) + std::to_string (n);
+    return s;
+}
+} // namespace
+
+TEST (ReseauFile, UneFilePleineNeJetteQueLePerimeEtLAccessoire)
+{
+    static_assert (FileEnvoi::capacite == 16, "the cases below count on 16");
+    const std::string m15 (15, 'm');
+    struct Cas { std::string lettres, sortis; };
+    const Cas cas[] = {
+        // within the capacity nothing goes, whatever the types
+        { "bpmlap", "b0 p1 m2 l3 a4 p5" },
+        { "b" + std::string (15, 'a'), "b0 " + suite ('a', 1, 15) },
+        // older metering goes first; the greeting and the newest metering stay
+        { "b" + std::string (20, 'm'), "b0 " + suite ('m', 6, 20) },
+        // older lists and metering, oldest first, around a name that stays
+        { "bp" + std::string (7, 'l') + std::string (7, 'm') + "lm",
+          "b0 p1 " + suite ('l', 4, 8) + " " + suite ('m', 9, 15) + " l16 m17" },
+        // messages of other types go before anything the leader needs
+        { "lm" + std::string (20, 'a'), "l0 m1 " + suite ('a', 8, 21) },
+        { "a" + m15 + "a", suite ('m', 1, 15) + " a16" },
+        // only names can fill it: the oldest replaced name goes, the newest stays
+        { "b" + std::string (15, 'p') + "m", "b0 " + suite ('p', 2, 15) + " m16" },
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ (passer (c.lettres), c.sortis) << c.lettres;
+}
+
+TEST (ReseauFile, RendDansLOrdreEtSeVide)
+{
+    FileEnvoi file;
+    EXPECT_FALSE (file.prendre().has_value());
+
+    file.ajouter (juce::var());   // a void message is a message all the same
+    file.ajouter (objet ({ { "type", "piste" } }));
+    ASSERT_EQ (file.taille(), 2u);
+    const auto premier = file.prendre();
+    ASSERT_TRUE (premier.has_value());
+    EXPECT_TRUE (premier->isVoid());
+
+    file.vider();
+    EXPECT_EQ (file.taille(), 0u);
+    EXPECT_FALSE (file.prendre().has_value());
+}
