@@ -4,6 +4,7 @@
 #include "core/Utf8.h"
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 namespace vantrel::autoreglage
@@ -29,18 +30,28 @@ Auto::~Auto()
         fil.join();
 }
 
+void Auto::preparer (int canaux, double frequenceEchantillonnage)
+{
+    const std::lock_guard<std::mutex> garde (verrou);
+    const int taille = (int) std::ceil (frequenceEchantillonnage * 6.0);
+    const bool autreForme = canaux != capture.getNumChannels() || taille != capture.getNumSamples();
+    if (std::abs (frequenceEchantillonnage - frequence) > 0.5 || autreForme)
+    {
+        enEcoute.store (false);
+        if (autreForme)
+            capture.setSize (canaux, taille, false, false, false);
+        frequence = frequenceEchantillonnage;
+        ecrits.store (0);
+    }
+}
+
 void Auto::demarrer()
 {
     // the worker owns copieAnalyse until the timer has joined it
     if (etat.load() == (int) EtatAuto::calcul)
         return;
 
-    int capacite = 0;
-    {
-        const std::lock_guard<std::mutex> garde (verrou);
-        capacite = capture.getNumSamples();
-    }
-    if (capacite == 0 || ! analyse)
+    if (capacite() == 0 || ! analyse)
     {
         echouer (utf8 (pasPret));
         return;
@@ -223,5 +234,19 @@ void Auto::definirMessage (const juce::String& texte)
 {
     const std::lock_guard<std::mutex> garde (verrou);
     message = texte;
+}
+
+juce::String Auto::copierMessage() const
+{
+    // held only for a reference-counted copy, never while painting
+    const std::lock_guard<std::mutex> garde (verrou);
+    return message;
+}
+
+int Auto::capacite() const
+{
+    // the host may re-size the capture on another thread; the lock is never held long
+    const std::lock_guard<std::mutex> garde (verrou);
+    return capture.getNumSamples();
 }
 } // namespace vantrel::autoreglage

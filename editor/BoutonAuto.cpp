@@ -42,12 +42,7 @@ ModulationEditor::BoutonAuto::~BoutonAuto() = default;
 float ModulationEditor::BoutonAuto::progression() const
 {
     auto& reglage = processeur.reglageAuto;
-    int capacite = 0;
-    {
-        // the host may re-size the capture on another thread; the lock is never held long
-        const std::lock_guard<std::mutex> garde (reglage.verrou);
-        capacite = reglage.capture.getNumSamples();
-    }
+    const int capacite = reglage.capacite();
     if (capacite == 0)
         return 0.0f;
     return (float) reglage.ecrits.load() / (float) capacite;

@@ -293,9 +293,7 @@ bool ModulationEditor::lienEtabli() const
 
 juce::String ModulationEditor::copierMessageAuto() const
 {
-    // held only for a reference-counted copy, never while painting
-    const std::lock_guard<std::mutex> verrou (processeur.reglageAuto.verrou);
-    return processeur.reglageAuto.message;
+    return processeur.reglageAuto.copierMessage();
 }
 
 bool ModulationEditor::autoEnEchec() const

@@ -122,8 +122,7 @@ protected:
 
     juce::String message()
     {
-        const std::lock_guard<std::mutex> garde (reglage.verrou);
-        return reglage.message;
+        return reglage.copierMessage();
     }
 
     EtatAuto etat() const { return (EtatAuto) reglage.etat.load(); }
@@ -390,8 +389,7 @@ protected:
 
     juce::String message()
     {
-        const std::lock_guard<std::mutex> garde (reglage.verrou);
-        return reglage.message;
+        return reglage.copierMessage();
     }
 
     /** A host transport: playing, with a tempo and a 4/4 bar. */
@@ -442,7 +440,7 @@ protected:
 TEST_F (ControleurReel, InstalleeParLeConstructeur)
 {
     EXPECT_TRUE ((bool) reglage.analyse);
-    EXPECT_EQ (reglage.capture.getNumSamples(), 0);
+    EXPECT_EQ (reglage.enregistrement().getNumSamples(), 0);
 }
 
 TEST_F (ControleurReel, GuitareNommeeParLaPisteAuTempoDeLHote)

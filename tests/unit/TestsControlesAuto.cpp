@@ -130,8 +130,7 @@ protected:
     const juce::String& libelle() const { return editeur->boutonAuto->libelle; }
     juce::String message()
     {
-        const std::lock_guard<std::mutex> garde (processeur.reglageAuto.verrou);
-        return processeur.reglageAuto.message;
+        return processeur.reglageAuto.copierMessage();
     }
 
     int clics = 0;
