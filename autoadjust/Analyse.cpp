@@ -1,10 +1,10 @@
 #include "autoadjust/Analyse.h"
 
+#include "core/FormatsValeurs.h"
 #include "core/Parametres.h"
 #include "core/Utf8.h"
 #include "core/engine/MoteurModulation.h"
 #include "core/engine/Rythme.h"
-#include "editor/FormatsValeurs.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #include "core/ModulationProcessor.h"
 
-#include "autoadjust/AnalyseContexte.h"
+#include "core/AnalyseContexte.h"
+#include "core/Branchement.h"
+#include "core/FilMesures.h"
 #include "core/Parametres.h"
 #include "editor/ModulationEditor.h"
-#include "network/Branchement.h"
-#include "network/FilMesures.h"
 
 #include <cmath>
 

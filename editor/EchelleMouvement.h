@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/FormatsValeurs.h"
 #include "core/InstantaneParametres.h"
 #include "core/Parametres.h"
 #include "core/Utf8.h"
 #include "core/engine/Balayages.h"
 #include "editor/CourbesEcran.h"
-#include "editor/FormatsValeurs.h"
 
 #include <cmath>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/FormatsValeurs.h"
 #include "core/InstantaneParametres.h"
 #include "core/Utf8.h"
 #include "core/engine/TablesVoix.h"
-#include "editor/FormatsValeurs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/FormatsValeurs.h"
 #include "core/Utf8.h"
-#include "editor/FormatsValeurs.h"
 #include "editor/PaletteTheme.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/FormatsValeurs.h"
 #include "core/InstantaneParametres.h"
 #include "core/engine/Rythme.h"
-#include "editor/FormatsValeurs.h"
 #include "editor/TextesControles.h"
 
 #include <juce_core/juce_core.h>

@@ -1,9 +1,9 @@
 #include "editor/ModulationEditor.h"
 
+#include "core/FormatsValeurs.h"
 #include "editor/Bouton.h"
 #include "editor/BoutonAuto.h"
 #include "editor/Ecran.h"
-#include "editor/FormatsValeurs.h"
 #include "editor/LibellesBoutons.h"
 #include "editor/Logo.h"
 #include "editor/Modes.h"

@@ -1,5 +1,5 @@
+#include "core/FormatsValeurs.h"
 #include "core/Utf8.h"
-#include "editor/FormatsValeurs.h"
 
 #include <gtest/gtest.h>
 
