@@ -4,6 +4,8 @@
 // SIRVANE_ECRIRE_REFERENCES=1 the references are written instead (look at them before
 // committing). Every render is also written to a folder beside the test binary.
 
+#include "core/Utf8.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
@@ -14,7 +16,7 @@
     anywhere finds them. */
 inline juce::File dossierReferences()
 {
-    return juce::File (juce::CharPointer_UTF8 (SIRVANE_DOSSIER_REFERENCES));
+    return juce::File (utf8 (SIRVANE_DOSSIER_REFERENCES));
 }
 
 /** A folder beside the test binary for the renders of one suite. */
