@@ -1,7 +1,13 @@
 // The display's paint per mode, with its rings full from a signal played through the
-// processor, so that every trace, dot and curve is drawn. Goal on one core: under 3 ms, so
-// the window's 33 ms timer never falls behind.
+// processor, so that every trace, dot and curve is drawn.
+//   peindreEcran: the whole display over its cached layer (scale 1).
+//   EcranSansCouche: the Doubler's whole display with its layers drawn again at every paint,
+//     what every frame cost before they were kept; the reference of its scale.
+//   EcranEnLecture: what a frame costs while audio plays: 33 ms of audio, the window
+//     timer's decision, then the paint of the regions it repainted. Goal: 1.5 ms at scale 1,
+//     5 ms at scale 2.
 
+#include "BancsEditeur.h"
 #include "core/ModulationProcessor.h"
 #include "editor/Ecran.h"
 
@@ -17,6 +23,9 @@ struct Scene
     ModulationProcessor processeur;
     ModulationEditor::Ecran ecran { processeur };
     juce::Image image { juce::Image::ARGB, 1048, 230, true };
+    juce::AudioBuffer<float> tampon { 2, 512 };
+    juce::MidiBuffer midi;
+    int64_t echantillon = 0;
 
     explicit Scene (int mode)
     {
@@ -27,20 +36,28 @@ struct Scene
         v->setValueNotifyingHost (v->convertTo0to1 (4.0f));
         processeur.prepareToPlay (48000.0, 512);
         ecran.setSize (1048, 230);
+        jouer (660);   // seven seconds: the takes' history and the scope rings are full
+    }
 
-        // seven seconds: the takes' history and the scope rings are full
-        juce::AudioBuffer<float> tampon (2, 512);
-        juce::MidiBuffer midi;
-        for (int b = 0; b < 660; ++b)
+    void jouer (int blocs)
+    {
+        for (int b = 0; b < blocs; ++b)
         {
-            for (int i = 0; i < 512; ++i)
+            for (int i = 0; i < 512; ++i, ++echantillon)
             {
-                const double t = (b * 512 + i) / 48000.0;
+                const double t = (double) echantillon / 48000.0;
                 tampon.setSample (0, i, (float) (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t)));
                 tampon.setSample (1, i, (float) (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 277.0 * t)));
             }
             processeur.processBlock (tampon, midi);
         }
+    }
+
+    /** The window timer's step for the display, as ModulationEditor::rafraichirEcran runs it. */
+    juce::RectangleList<int> tic()
+    {
+        return ecran.suivre (processeur.prendreInstantane(), processeur.affichage.indexHistorique.load(),
+                             processeur.affichage.indexAnneau.load(), processeur.moteur.affichagePhaseDouble.load());
     }
 };
 
@@ -57,18 +74,68 @@ struct Scenes
     }
 };
 
-void peindreEcran (benchmark::State& etat)
+Scene& scene (int mode)
 {
     static Scenes scenes;
-    auto& scene = scenes.parMode[etat.range (0)];
+    return *scenes.parMode[mode];
+}
 
+void peindreEcran (benchmark::State& etat)
+{
+    auto& s = scene ((int) etat.range (0));
     for (auto _ : etat)
     {
-        juce::Graphics g (scene->image);
-        scene->ecran.paint (g);
-        benchmark::DoNotOptimize (scene->image.getPixelData());
+        juce::Graphics g (s.image);
+        s.ecran.paint (g);
+        benchmark::DoNotOptimize (s.image.getPixelData());
     }
+}
+
+void EcranSansCouche (benchmark::State& etat)
+{
+    auto& s = scene (3);
+    const auto echelle = (float) etat.range (0);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (1048 * echelle), juce::roundToInt (230 * echelle), true);
+    for (auto _ : etat)
+    {
+        s.ecran.couche = {};
+        s.ecran.couchePrises = {};
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (echelle));
+        s.ecran.paint (g);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+    compterParFois (etat, "reference " + groupeEchelle ("ecran", echelle));
+}
+
+void EcranEnLecture (benchmark::State& etat)
+{
+    auto& s = scene ((int) etat.range (0));
+    const auto echelle = (float) etat.range (1);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (1048 * echelle), juce::roundToInt (230 * echelle), true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (echelle));
+        s.ecran.paint (g);   // the layer at this scale
+    }
+    s.tic();
+    for (auto _ : etat)
+    {
+        etat.PauseTiming();
+        s.jouer (3);   // one tick of the window's timer: 33 ms
+        const auto zones = s.tic();
+        etat.ResumeTiming();
+
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (echelle));
+        if (g.reduceClipRegion (zones))
+            s.ecran.paint (g);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+    compterParFois (etat, groupeEchelle ("ecran", echelle));
 }
 } // namespace
 
 BENCHMARK (peindreEcran)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (EcranSansCouche)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (EcranEnLecture)->ArgsProduct ({ { 0, 1, 2, 3 }, { 1, 2 } })->Unit (benchmark::kMillisecond);

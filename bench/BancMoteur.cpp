@@ -71,7 +71,7 @@ void traiterBloc512 (benchmark::State& etat, int mode, int voix, bool automatise
     MoteurModulation moteur;
     moteur.preparer (frequence);
     InstantaneParametres s;
-    s.mode = mode;
+    s.mode = modeDIndice (mode);
     s.voix = voix;
     s.depth = 60.0f;
     s.feedback = 60.0f;

@@ -2,8 +2,11 @@
 #include "core/ModulationProcessor.h"
 
 #include "core/Parametres.h"
+#include "core/TexteEtat.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 void ModulationProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
@@ -16,8 +19,30 @@ void ModulationProcessor::getStateInformation (juce::MemoryBlock& destination)
         copyXmlToBinary (*xml, destination);
 }
 
+namespace
+{
+// The text that getXmlFromBinary would parse passes the strict reading first: the framework's
+// parser does not survive every damaged or hostile state.
+bool texteSain (const void* donnees, int taille)
+{
+    constexpr juce::uint32 magie = 0x21324356;   // copyXmlToBinary's
+    if (donnees == nullptr || taille <= 8 || juce::ByteOrder::littleEndianInt (donnees) != magie)
+        return false;
+    const auto longueur = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (donnees, 4));
+    if (longueur <= 0)
+        return false;
+    const auto* texte = static_cast<const char*> (donnees) + 8;
+    const auto disponible = (std::size_t) juce::jmin (taille - 8, longueur);
+    const auto* zero = static_cast<const char*> (std::memchr (texte, 0, disponible));
+    return texteEtatSain (texte, zero != nullptr ? (std::size_t) (zero - texte) : disponible);
+}
+} // namespace
+
 void ModulationProcessor::setStateInformation (const void* donnees, int taille)
 {
+    if (! texteSain (donnees, taille))
+        return;
+
     const auto xml = getXmlFromBinary (donnees, taille);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (arbreParametres.state.getType().toString()))
         return;
@@ -44,7 +69,9 @@ void ModulationProcessor::setStateInformation (const void* donnees, int taille)
         if (brut == nullptr)
             continue;
         absents.erase (std::remove (absents.begin(), absents.end(), id), absents.end());
-        if (! enfant.hasProperty (idValeur))
+        // A NaN (the framework reads "nan" as one) carries no value: keep the current one.
+        // Infinities are clamped by the parameter as any value out of range is.
+        if (! enfant.hasProperty (idValeur) || std::isnan ((float) enfant.getProperty (idValeur)))
             enfant.setProperty (idValeur, (double) brut->load(), nullptr);
     }
 

@@ -13,6 +13,16 @@
     a unit after an ordinary space. Pure; any thread (the editor, the auto-adjust's worker).
     Not noexcept: they allocate, and the auto-adjust must see a failed allocation. */
 
+/** The value rounded half to even (as juce::roundToInt rounds) as a whole number, without
+    roundToInt's overflow beyond 2^31: a host may report any finite tempo (3e9 BPM reads as
+    3000000000). Bounded at +-9e18; NaN reads as 0. */
+[[nodiscard]] inline juce::String texteEntierLarge (double valeur)
+{
+    if (std::isnan (valeur))
+        return "0";
+    return juce::String ((juce::int64) std::nearbyint (juce::jlimit (-9.0e18, 9.0e18, valeur)));
+}
+
 /** The value with that many decimals (fixed notation), or with zero or fewer the general
     notation with six significant digits; "," in place of ".". Always the classic locale,
     so a host that sets a decimal-comma or grouping locale changes nothing. */

@@ -23,17 +23,17 @@ juce::String libelleEcoute (float progression, bool dejaCapture)
     // where a double progress would give exactly 1
     const auto n = (int) std::ceil ((1.0 - (double) progression) * 6.0);
     if (n <= 0)
-        return texteOuVide (libelleAutoCalcul);
+        return utf8 (libelleAutoCalcul);
     if (! dejaCapture)
-        return texteOuVide (libelleAutoLecture);
-    return texteOuVide (libelleAutoEcoute) + juce::String (n) + libelleAutoSecondes;
+        return utf8 (libelleAutoLecture);
+    return utf8 (libelleAutoEcoute) + juce::String (n) + libelleAutoSecondes;
 }
 
 ModulationEditor::BoutonAuto::BoutonAuto (ModulationProcessor& p)
     : processeur (p)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setTooltip (texteOuVide (infobulleAuto) + texteOuVide (infobulleAutoSuite));
+    setTooltip (utf8 (infobulleAuto) + utf8 (infobulleAutoSuite));
     rafraichir();
 }
 
@@ -53,12 +53,12 @@ juce::String ModulationEditor::BoutonAuto::calculerLibelle() const
     switch ((EtatAuto) processeur.reglageAuto.etat.load())
     {
         case EtatAuto::ecoute: return libelleEcoute (progression(), processeur.reglageAuto.ecrits.load() > 0);
-        case EtatAuto::calcul: return texteOuVide (libelleAutoCalcul);
-        case EtatAuto::applique: return texteOuVide (libelleAutoAnnuler);
+        case EtatAuto::calcul: return utf8 (libelleAutoCalcul);
+        case EtatAuto::applique: return utf8 (libelleAutoAnnuler);
         case EtatAuto::repos:
         case EtatAuto::echec: break;
     }
-    return texteOuVide (libelleAutoRepos);
+    return utf8 (libelleAutoRepos);
 }
 
 bool ModulationEditor::BoutonAuto::rafraichir()

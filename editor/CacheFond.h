@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -10,7 +11,17 @@
 struct CarteOmbre
 {
     float x = 0.0f, y = 0.0f, largeur = 0.0f, hauteur = 0.0f, rayon = 0.0f;
+
+    bool operator== (const CarteOmbre& o) const noexcept
+    {
+        return x == o.x && y == o.y && largeur == o.largeur && hauteur == o.hauteur && rayon == o.rayon;
+    }
 };
+
+/** The framework's drop shadow of a path (juce::DropShadow::drawForPath), pixel for pixel,
+    for a fraction of its cost on a long rounded card: the blur runs on the mask with its
+    uniform middle bands cut short, and its result is stretched back. */
+void dessinerOmbreCarte (juce::Graphics& g, const juce::DropShadow& ombre, const juce::Path& chemin);
 
 /** The window's backdrop: the embedded picture, decoded once, and the picture rendered at
     the window's pixel size with the card shadows baked in.
@@ -21,6 +32,17 @@ struct CacheFond
     bool estValide (int wp, int hp) const noexcept
     {
         return imageRendue.isValid() && imageRendue.getWidth() == wp && imageRendue.getHeight() == hp;
+    }
+
+    /** Takes the cards of a new layout; the rendered image goes only when they moved, so a
+        layout that changes nothing but the knobs (a mode change) keeps it. */
+    void prendreCartes (const CarteOmbre* debut, const CarteOmbre* fin)
+    {
+        if (! std::equal (debut, fin, cartes.begin(), cartes.end()))
+        {
+            cartes.assign (debut, fin);
+            imageRendue = {};
+        }
     }
 
     /** Renders imageRendue at wp x hp pixels for a scale s (physical pixels per window

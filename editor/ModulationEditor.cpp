@@ -10,7 +10,6 @@
 #include "editor/OutilsDessin.h"
 #include "editor/PaletteTheme.h"
 #include "editor/Polices.h"
-#include "editor/SuiviAffichage.h"
 #include "editor/Synchro.h"
 #include "editor/TextesEditeur.h"
 #include "editor/TextesPied.h"
@@ -22,15 +21,7 @@
 
 namespace
 {
-// The knobs in table order, and what turns each one's value into its text.
-using MembreBouton = std::unique_ptr<ModulationEditor::Bouton> ModulationEditor::*;
-constexpr MembreBouton membresBoutons[nombreBoutons] = {
-    &ModulationEditor::boutonMix,         &ModulationEditor::boutonRate,      &ModulationEditor::boutonDepth,
-    &ModulationEditor::boutonFeedback,    &ModulationEditor::boutonVoix,      &ModulationEditor::boutonDetune,
-    &ModulationEditor::boutonDelaiChorus, &ModulationEditor::boutonDelaiDoubler, &ModulationEditor::boutonLargeur,
-    &ModulationEditor::boutonCoupeHaut,   &ModulationEditor::boutonCoupeBas,  &ModulationEditor::boutonSortie,
-};
-
+// What turns each knob's value into its text, in table order.
 using Formateur = juce::String (*) (double);
 constexpr Formateur formateursBoutons[nombreBoutons] = {
     formatPourcent, texteFrequence,  formatPourcent,  formatPourcentSigne, formatVoix,     formatCents,
@@ -59,7 +50,7 @@ ModulationEditor::ModulationEditor (ModulationProcessor& p)
     cacheFond->tailleJpeg = (std::size_t) RessourcesSirvane::fond_jpgSize;
 
     ecran = std::make_unique<Ecran> (processeur);
-    ecran->setTooltip (texteOuVide (infobulleEcran));
+    ecran->setTooltip (utf8 (infobulleEcran));
     addAndMakeVisible (*ecran);
 
     auto& arbre = processeur.arbreParametres;
@@ -69,16 +60,16 @@ ModulationEditor::ModulationEditor (ModulationProcessor& p)
     for (int i = 0; i < nombreBoutons; ++i)
     {
         const auto& t = textesBouton ((IndexBouton) i);
-        this->*membresBoutons[i] = std::make_unique<Bouton> (arbre, t.identifiant, t.titre, t.grand, formateursBoutons[i],
-                                                             t.texteDebut, t.texteFin, t.sousTitre);
+        boutons[(size_t) i] = std::make_unique<Bouton> (arbre, t.identifiant, t.titre, t.grand, formateursBoutons[i],
+                                                        t.texteDebut, t.texteFin, t.sousTitre);
     }
     for (int i = 0; i < nombreBoutons; ++i)
-        (this->*membresBoutons[i])->setTooltip (texteOuVide (textesBouton ((IndexBouton) i).infobulle));
-    boutonVoix->titreImpose = [this] { return libelleVoix(); };
-    boutonRate->estInactif = [this] { return synchroActive(); };
-    boutonRate->texteValeurImpose = [this] { return texteRateSynchro(); };
-    for (const auto membre : membresBoutons)
-        addAndMakeVisible (*(this->*membre));
+        boutons[(size_t) i]->setTooltip (utf8 (textesBouton ((IndexBouton) i).infobulle));
+    boutonDe (IndexBouton::voix)->titreImpose = [this] { return libelleVoix(); };
+    boutonDe (IndexBouton::rate)->estInactif = [this] { return synchroActive(); };
+    boutonDe (IndexBouton::rate)->texteValeurImpose = [this] { return texteRateSynchro(); };
+    for (auto& b : boutons)
+        addAndMakeVisible (*b);
 
     synchro = std::make_unique<Synchro> (parametre (arbre, "sync"), parametre (arbre, "note"));
     addAndMakeVisible (*synchro);
@@ -148,8 +139,7 @@ void ModulationEditor::resized()
     }
 
     const auto cartes = cartesOmbre (zones, bornesAuto);
-    cacheFond->cartes.assign (cartes.begin(), cartes.end());
-    cacheFond->imageRendue = {};
+    cacheFond->prendreCartes (cartes.data(), cartes.data() + cartes.size());
 }
 
 void ModulationEditor::placerRangee (const std::array<IndexBouton, 4>& rangee, int n, int y)
@@ -216,7 +206,7 @@ ModulationEditor::Repeints ModulationEditor::tic()
     {
         dernierSyncActif = synchro->actif;
         derniereNoteSync = synchro->indexNote;
-        boutonRate->repaint();
+        boutonDe (IndexBouton::rate)->repaint();
         r.boutonRate = true;
     }
 
@@ -242,19 +232,7 @@ bool ModulationEditor::rafraichirEcran()
     const int32_t h = processeur.affichage.indexHistorique.load (std::memory_order_relaxed);
     const int32_t a = processeur.affichage.indexAnneau.load (std::memory_order_relaxed);
     const double phase = processeur.moteur.affichagePhaseDouble.load (std::memory_order_relaxed);
-
-    // A NaN phase compares unequal, so it repaints.
-    const bool change = h != ecran->dernierIndexHistorique || a != ecran->dernierIndexAnneau
-                        || ! (phase == ecran->dernierePhase) || reglagesAffichesDifferents (s, ecran->derniersReglages);
-
-    ecran->derniersReglages = s;
-    ecran->dernierIndexHistorique = h;
-    ecran->dernierIndexAnneau = a;
-    ecran->dernierePhase = phase;
-
-    if (change)
-        ecran->repaint();
-    return change;
+    return ! ecran->suivre (s, h, a, phase).isEmpty();
 }
 
 void ModulationEditor::repeindrePied()
@@ -308,7 +286,7 @@ juce::Component* ModulationEditor::bouton (IndexBouton b) const
 
 ModulationEditor::Bouton* ModulationEditor::boutonDe (IndexBouton b) const
 {
-    return (this->*membresBoutons[(size_t) b]).get();
+    return boutons[(size_t) b].get();
 }
 
 juce::Component* ModulationEditor::synchroComposant() const
@@ -388,7 +366,7 @@ void ModulationEditor::dessinerEntete (juce::Graphics& g)
 
     g.setColour (t.texteDiscret);
     g.setFont (police (12.0f, juce::Font::plain));
-    g.drawText (texteOuVide (sousTitreEntete),
+    g.drawText (utf8 (sousTitreEntete),
                 juce::Rectangle<int> (e.getX() + 144, e.getY(), juce::jmax (0, e.getWidth() - 144), e.getHeight()),
                 juce::Justification::centredLeft, false);
 }
@@ -445,7 +423,7 @@ void ModulationEditor::dessinerSectionSon (juce::Graphics& g)
 
     g.setColour (p.titreSection);
     g.setFont (policeEtiquette (8.5f));
-    g.drawText (modeCourant() == 3 ? "LES PRISES" : "LE MOUVEMENT", juce::Rectangle<float> (x + 300.0f, y + 8.0f, 140.0f, 10.0f),
+    g.drawText (modeCourant() == indice (Mode::doubler) ? "LES PRISES" : "LE MOUVEMENT", juce::Rectangle<float> (x + 300.0f, y + 8.0f, 140.0f, 10.0f),
                 juce::Justification::centredLeft, true);
     g.drawText ("LE SON", juce::Rectangle<float> (x + 300.0f, y + 165.0f, 140.0f, 10.0f),
                 juce::Justification::centredLeft, true);

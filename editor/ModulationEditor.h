@@ -7,6 +7,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <memory>
 
 /** The plug-in's editor window: a fixed 1080 x 732 French window that draws its backdrop,
@@ -81,8 +82,7 @@ public:
     ModulationProcessor& processeur;
     std::unique_ptr<Ecran> ecran;
     std::unique_ptr<Modes> modes;
-    std::unique_ptr<Bouton> boutonMix, boutonRate, boutonDepth, boutonFeedback, boutonVoix, boutonDetune,
-        boutonDelaiChorus, boutonDelaiDoubler, boutonLargeur, boutonCoupeHaut, boutonCoupeBas, boutonSortie;
+    std::array<std::unique_ptr<Bouton>, nombreBoutons> boutons;   // by IndexBouton
     std::unique_ptr<Synchro> synchro;
     std::unique_ptr<BoutonAuto> boutonAuto;
     juce::String messageAuto;

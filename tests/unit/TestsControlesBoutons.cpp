@@ -24,8 +24,8 @@ TEST (Bouton, DeuxGeometries)
 {
     ModulationProcessor processeur;
     ModulationEditor editeur (processeur);
-    const auto& mix = *editeur.boutonMix;
-    const auto& depth = *editeur.boutonDepth;
+    const auto& mix = *editeur.boutonDe (IndexBouton::mix);
+    const auto& depth = *editeur.boutonDe (IndexBouton::depth);
 
     EXPECT_TRUE (mix.grand);
     EXPECT_EQ (mix.getBounds(), juce::Rectangle<int> (40, 392, 226, 236));
@@ -124,10 +124,10 @@ TEST (Bouton, TitreDesVoixSelonLeMode)
     for (int m = 0; m < 4; ++m)
     {
         mode->setValueNotifyingHost (mode->convertTo0to1 ((float) m));
-        EXPECT_EQ (editeur.boutonVoix->titreAffiche(), titres[m]) << m;   // read at each paint, no tick needed
+        EXPECT_EQ (editeur.boutonDe (IndexBouton::voix)->titreAffiche(), titres[m]) << m;   // read at each paint, no tick needed
         EXPECT_EQ (titreVoix (m), titres[m]);
     }
-    EXPECT_EQ (editeur.boutonDetune->titreAffiche(), "DETUNE");   // no imposed title
+    EXPECT_EQ (editeur.boutonDe (IndexBouton::detune)->titreAffiche(), "DETUNE");   // no imposed title
 }
 
 TEST (Bouton, RateAuTempo)
@@ -154,7 +154,7 @@ TEST (Bouton, RateSuitLaSynchro)
 {
     ModulationProcessor processeur;
     ModulationEditor editeur (processeur);
-    auto& rate = *editeur.boutonRate;
+    auto& rate = *editeur.boutonDe (IndexBouton::rate);
     auto* sync = processeur.arbreParametres.getParameter ("sync");
     auto* note = processeur.arbreParametres.getParameter ("note");
 
@@ -176,7 +176,7 @@ TEST (Bouton, RateSuitLaSynchro)
     EXPECT_EQ (rate.texteValeurAffiche(), utf8 ("0,50 Hz"));
 
     // the other knobs are never dimmed
-    EXPECT_FALSE (editeur.boutonDepth->inactif());
+    EXPECT_FALSE (editeur.boutonDe (IndexBouton::depth)->inactif());
     sync->setValueNotifyingHost (0.0f);
     EXPECT_FALSE (rate.inactif());
     EXPECT_EQ (rate.texteValeurAffiche(), utf8 ("0,80 Hz"));
@@ -203,7 +203,7 @@ TEST (Bouton, RateRepeintQuandLaSynchroBouge)
 
 TEST_F (BoutonsEditeur, GlisserDeplaceLeParametreEnUnGeste)
 {
-    auto& depth = *editeur->boutonDepth;
+    auto& depth = *editeur->boutonDe (IndexBouton::depth);
     ASSERT_TRUE (depth.isVisible());
     JournalGestes journal (processeur);
 
@@ -231,7 +231,7 @@ TEST_F (BoutonsEditeur, GlisserDeplaceLeParametreEnUnGeste)
 
 TEST_F (BoutonsEditeur, GrandBoutonPlusLent)
 {
-    auto& mix = *editeur->boutonMix;
+    auto& mix = *editeur->boutonDe (IndexBouton::mix);
     const auto depart = corps (mix);
     glisser (depart, depart - juce::Point<float> (0.0f, 64.0f));   // 64 of 320 px: a fifth
     relacher (depart - juce::Point<float> (0.0f, 64.0f));
@@ -241,7 +241,7 @@ TEST_F (BoutonsEditeur, GrandBoutonPlusLent)
 
 TEST_F (BoutonsEditeur, HorsDuCarreRienNeBouge)
 {
-    auto& depth = *editeur->boutonDepth;
+    auto& depth = *editeur->boutonDe (IndexBouton::depth);
     JournalGestes journal (processeur);
     const auto coin = depth.getPosition().toFloat() + juce::Point<float> (6.0f, 100.0f);   // the end label, not the body
     deplacer (coin);
@@ -254,7 +254,7 @@ TEST_F (BoutonsEditeur, HorsDuCarreRienNeBouge)
 
 TEST_F (BoutonsEditeur, DoubleClicEtAltClicRemettentLeDefaut)
 {
-    auto& depth = *editeur->boutonDepth;
+    auto& depth = *editeur->boutonDe (IndexBouton::depth);
     reglerParametre ("depth", 80.0f);
     const auto p = corps (depth);
     deplacer (p);
@@ -279,9 +279,9 @@ TEST_F (BoutonsEditeur, LesInfobullesArriventALaSouris)
     // that is its slider, which must carry the knob's text
     struct Cas { juce::Component* composant; juce::Point<float> point; juce::String texte; };
     const Cas cas[] = {
-        { editeur->boutonRate.get(), corps (*editeur->boutonRate), utf8 (textesBouton (B::rate).infobulle) },
-        { editeur->boutonMix.get(), corps (*editeur->boutonMix), utf8 (textesBouton (B::mix).infobulle) },
-        { editeur->boutonSortie.get(), corps (*editeur->boutonSortie), utf8 (textesBouton (B::sortie).infobulle) },
+        { editeur->boutonDe (IndexBouton::rate), corps (*editeur->boutonDe (IndexBouton::rate)), utf8 (textesBouton (B::rate).infobulle) },
+        { editeur->boutonDe (IndexBouton::mix), corps (*editeur->boutonDe (IndexBouton::mix)), utf8 (textesBouton (B::mix).infobulle) },
+        { editeur->boutonDe (IndexBouton::sortie), corps (*editeur->boutonDe (IndexBouton::sortie)), utf8 (textesBouton (B::sortie).infobulle) },
         { editeur->modes.get(), centre (*editeur->modes), editeur->modes->getTooltip() },
         { editeur->synchro.get(), centre (*editeur->synchro), editeur->synchro->getTooltip() },
     };
@@ -302,7 +302,7 @@ TEST_F (BoutonsEditeur, LesInfobullesArriventALaSouris)
     pomperMessages (200);
     if (! juce::Process::isForegroundProcess())
         GTEST_SKIP() << "the window manager gave the window no focus: the tooltip window stays hidden";
-    deplacer (corps (*editeur->boutonDepth));
+    deplacer (corps (*editeur->boutonDe (IndexBouton::depth)));
     EXPECT_EQ (editeur->infobulles.getTipFor (*sousLaSouris()), utf8 (textesBouton (B::depth).infobulle));
     pomperMessages (900);
     EXPECT_TRUE (editeur->infobulles.isVisible());

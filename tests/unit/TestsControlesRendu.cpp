@@ -77,14 +77,14 @@ TEST_F (RenduControles, Boutons)
 {
     struct Cas { const char* nom; ModulationEditor::Bouton* bouton; const char* id; float valeur; };
     const Cas cas[] = {
-        { "bouton-mix", editeur.boutonMix.get(), "mix", 50.0f },
-        { "bouton-mix-minimum", editeur.boutonMix.get(), "mix", 0.0f },
-        { "bouton-mix-maximum", editeur.boutonMix.get(), "mix", 100.0f },
-        { "bouton-depth", editeur.boutonDepth.get(), "depth", 50.0f },
-        { "bouton-depth-minimum", editeur.boutonDepth.get(), "depth", 0.0f },
-        { "bouton-feedback-negatif", editeur.boutonFeedback.get(), "feedback", -60.0f },
-        { "bouton-coupehaut-off", editeur.boutonCoupeHaut.get(), "coupeHaut", 20000.0f },
-        { "bouton-sortie", editeur.boutonSortie.get(), "sortie", 0.0f },
+        { "bouton-mix", editeur.boutonDe (IndexBouton::mix), "mix", 50.0f },
+        { "bouton-mix-minimum", editeur.boutonDe (IndexBouton::mix), "mix", 0.0f },
+        { "bouton-mix-maximum", editeur.boutonDe (IndexBouton::mix), "mix", 100.0f },
+        { "bouton-depth", editeur.boutonDe (IndexBouton::depth), "depth", 50.0f },
+        { "bouton-depth-minimum", editeur.boutonDe (IndexBouton::depth), "depth", 0.0f },
+        { "bouton-feedback-negatif", editeur.boutonDe (IndexBouton::feedback), "feedback", -60.0f },
+        { "bouton-coupehaut-off", editeur.boutonDe (IndexBouton::coupeHaut), "coupeHaut", 20000.0f },
+        { "bouton-sortie", editeur.boutonDe (IndexBouton::sortie), "sortie", 0.0f },
     };
     for (const auto& c : cas)
     {
@@ -100,13 +100,13 @@ TEST_F (RenduControles, BoutonsSelonModeEtSynchro)
     regler ("sync", 1.0f);
     regler ("note", 5.0f);
     processeur.affichage.tempo.store (90.0);
-    comparerALaReference (photographier (*editeur.boutonRate, fondCarte), "bouton-rate-synchro");
+    comparerALaReference (photographier (*editeur.boutonDe (IndexBouton::rate), fondCarte), "bouton-rate-synchro");
     regler ("sync", 0.0f);
-    comparerALaReference (photographier (*editeur.boutonRate, fondCarte), "bouton-rate");
+    comparerALaReference (photographier (*editeur.boutonDe (IndexBouton::rate), fondCarte), "bouton-rate");
 
     regler ("mode", 3.0f);
     editeur.tic();
-    comparerALaReference (photographier (*editeur.boutonVoix, fondCarte), "bouton-voix-doubler");
+    comparerALaReference (photographier (*editeur.boutonDe (IndexBouton::voix), fondCarte), "bouton-voix-doubler");
 }
 
 TEST_F (RenduControles, Synchro)

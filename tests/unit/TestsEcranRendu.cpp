@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -330,4 +331,115 @@ TEST (FenetreEcran, PlaceEtInfobulle)
     EXPECT_EQ (e.zoneMouvement, juce::Rectangle<float> (52, 34, 606, 168));
     EXPECT_EQ (e.zoneStereo, juce::Rectangle<float> (694, 34, 338, 186));
     EXPECT_EQ (e.echelleGonio, 0.0f);
+}
+
+//==============================================================================
+// The cached layer and the regions a tick repaints
+
+namespace
+{
+bool memesPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+// A layer drawn for one mode, theme or scale never shows in another: each picture equals the
+// one a display that never painted before draws.
+TEST (CoucheEcran, SuitModeThemeEtEchelle)
+{
+    struct Cas { const char* id; int mode; const PaletteTheme* theme; float echelle; };
+    const Cas cas[] = { { "mode", 3, &paletteClaire, 1.0f }, { "theme", 0, &paletteSombre, 1.0f },
+                        { "echelle", 0, &paletteClaire, 2.0f }, { "retour", 0, &paletteClaire, 1.0f } };
+    Scene vieille;
+    jouer (vieille.processeur, 0.5);
+    vieille.peindre();
+    for (const auto& c : cas)
+    {
+        regler (vieille.processeur, "mode", (float) c.mode);
+        paletteCourante = c.theme;
+        const auto echelleGonio = vieille.ecran.echelleGonio;
+        const auto image = vieille.ecran.createComponentSnapshot (vieille.ecran.getLocalBounds(), true, c.echelle);
+
+        ModulationEditor::Ecran neuve (vieille.processeur);
+        neuve.setSize (1048, 230);
+        neuve.echelleGonio = echelleGonio;   // the same scale before the paint, so the same dots
+        EXPECT_TRUE (memesPixels (image, neuve.createComponentSnapshot (neuve.getLocalBounds(), true, c.echelle))) << c.id;
+    }
+    paletteCourante = &paletteClaire;
+}
+
+// While audio plays a tick repaints the moving part of the left panel (the cursor in modes 0
+// to 2, the traces in Doubler), the goniometer and the readouts that changed, each alone;
+// a shown setting repaints everything.
+TEST (CoucheEcran, UnTicRepeintCeQuiABouge)
+{
+    Scene scene;
+    auto& p = scene.processeur;
+    auto& e = scene.ecran;
+    jouer (p, 0.5);
+    using Zones = std::vector<juce::Rectangle<int>>;
+    const auto tic = [&] {
+        const auto zones = e.suivre (p.prendreInstantane(), p.affichage.indexHistorique.load(),
+                                     p.affichage.indexAnneau.load(), p.moteur.affichagePhaseDouble.load());
+        return Zones (zones.begin(), zones.end());
+    };
+    const auto seule = [] (juce::Rectangle<int> r) { return Zones { r }; };
+    tic();
+    scene.peindre();
+    EXPECT_TRUE (tic().empty());
+
+    p.affichage.indexAnneau.store (p.affichage.indexAnneau.load() + 64);
+    EXPECT_EQ (tic(), seule (e.zoneGonio()));
+    p.affichage.indexHistorique.store (p.affichage.indexHistorique.load() + 3);   // not shown in Chorus
+    EXPECT_TRUE (tic().empty());
+    p.moteur.affichagePhaseDouble.store (1.5);
+    EXPECT_EQ (tic(), seule (e.zoneGaucheMobile()));
+    p.affichage.correlation.store (-0.5f);
+    p.affichage.indexAnneau.store (p.affichage.indexAnneau.load() + 64);
+    EXPECT_EQ (tic(), (Zones { e.zoneGonio(), e.zoneLectures() }));
+
+    regler (p, "depth", 20.0f);
+    EXPECT_EQ (tic(), seule (e.getLocalBounds()));
+
+    regler (p, "mode", 3.0f);
+    tic();
+    scene.peindre();
+    p.affichage.indexHistorique.store (p.affichage.indexHistorique.load() + 3);
+    EXPECT_EQ (tic(), seule (e.zoneGaucheMobile()));
+    p.moteur.affichagePhaseDouble.store (0.5);   // no cursor in Doubler
+    EXPECT_TRUE (tic().empty());
+}
+
+// While audio plays the takes' traces are slid along and only their ends drawn again: the
+// picture stays the one a display drawing them whole gives, at both whole scales.
+TEST (CoucheEcran, TracesGlisseesCommeRedessinees)
+{
+    for (const auto echelle : { 1.0f, 2.0f })
+    {
+        Scene scene;
+        regler (scene.processeur, "mode", 3.0f);
+        regler (scene.processeur, "voix", 4.0f);
+        jouer (scene.processeur, 4.0);
+        scene.ecran.createComponentSnapshot (scene.ecran.getLocalBounds(), true, echelle);
+        for (int tic = 0; tic < 3; ++tic)
+        {
+            jouer (scene.processeur, 0.1);
+            const auto echelleGonio = scene.ecran.echelleGonio;
+            const auto glissee = scene.ecran.createComponentSnapshot (scene.ecran.getLocalBounds(), true, echelle);
+
+            ModulationEditor::Ecran neuve (scene.processeur);
+            neuve.setSize (1048, 230);
+            neuve.echelleGonio = echelleGonio;
+            const auto e = comparer (glissee, neuve.createComponentSnapshot (neuve.getLocalBounds(), true, echelle));
+            EXPECT_LT (e.moyen, 0.02) << echelle << " " << tic;
+            EXPECT_EQ (e.pixelsForts, 0) << echelle << " " << tic;
+        }
+    }
 }

@@ -207,7 +207,7 @@ TEST (TimerEditeur, ChangementDeModeRepeintTout)
     ModulationEditor editeur (processeur);
     editeur.tic();
 
-    // the backdrop is rendered, then a mode change invalidates it with the same cards
+    // the backdrop is rendered, then a mode change keeps it: the cards did not move
     auto image = editeur.createComponentSnapshot (editeur.getLocalBounds(), true, 1.0f);
     ASSERT_TRUE (editeur.cacheFond->imageRendue.isValid());
     const auto cartesAvant = editeur.cacheFond->cartes.size();
@@ -217,7 +217,7 @@ TEST (TimerEditeur, ChangementDeModeRepeintTout)
     EXPECT_TRUE (r.fenetre);
     EXPECT_FALSE (r.pied);
     EXPECT_EQ (editeur.dernierMode, 3);
-    EXPECT_FALSE (editeur.cacheFond->imageRendue.isValid());
+    EXPECT_TRUE (editeur.cacheFond->imageRendue.isValid());
     EXPECT_EQ (editeur.cacheFond->cartes.size(), cartesAvant);
     EXPECT_TRUE (rienARepeindre (editeur.tic()));
 
@@ -264,12 +264,12 @@ TEST (TextesEditeur, Boutons)
         EXPECT_EQ (t.grand, i == 0) << i;
         EXPECT_EQ (juce::String (t.sousTitre).isEmpty(), i != 0) << i;
         // ordinary spaces only: no no-break space anywhere
-        const auto info = texteOuVide (t.infobulle);
+        const auto info = utf8 (t.infobulle);
         EXPECT_FALSE (info.containsChar (0xA0) || info.containsChar (0x202F)) << i;
         EXPECT_TRUE (info.contains (" : ")) << i;
     }
-    EXPECT_TRUE (texteOuVide (textesBouton (B::feedback).infobulle).contains (texteOuVide ("« creux »")));
-    EXPECT_TRUE (texteOuVide (infobulleEcran).startsWith (texteOuVide ("À gauche, LE MOUVEMENT : ")));
+    EXPECT_TRUE (utf8 (textesBouton (B::feedback).infobulle).contains (utf8 ("« creux »")));
+    EXPECT_TRUE (utf8 (infobulleEcran).startsWith (utf8 ("À gauche, LE MOUVEMENT : ")));
 }
 
 TEST (TextesPied, TempoArrondiAuPair)
@@ -277,7 +277,8 @@ TEST (TextesPied, TempoArrondiAuPair)
     struct Cas { bool connu; double tempo; const char* texte; };
     const Cas cas[] = { { true, 127.5, "tempo 128 BPM" }, { true, 126.5, "tempo 126 BPM" },
                         { true, 120.0, "tempo 120 BPM" }, { true, 0.4, "tempo 0 BPM" },
-                        { true, 999.6, "tempo 1000 BPM" }, { false, 140.0, "tempo inconnu (120 BPM pour Sync)" } };
+                        { true, 999.6, "tempo 1000 BPM" }, { true, 3.0e9, "tempo 3000000000 BPM" },
+                        { false, 140.0, "tempo inconnu (120 BPM pour Sync)" } };
     for (const auto& c : cas)
         EXPECT_EQ (texteTempo (c.connu, c.tempo), c.texte) << c.tempo;
 }
@@ -285,11 +286,11 @@ TEST (TextesPied, TempoArrondiAuPair)
 TEST (TextesPied, LigneDeLatence)
 {
     EXPECT_TRUE (texteLien (false).isEmpty());
-    EXPECT_EQ (texteLien (true), texteOuVide (" · relié à Tolmeris"));
+    EXPECT_EQ (texteLien (true), utf8 (" · relié à Tolmeris"));
     EXPECT_EQ (ligneLatence (texteTempo (false, 0.0), texteLien (false)),
-               texteOuVide ("Aucune latence · tempo inconnu (120 BPM pour Sync) · le son d'origine "
+               utf8 ("Aucune latence · tempo inconnu (120 BPM pour Sync) · le son d'origine "
                             "n'est jamais retardé ; Mix 0 % : il ressort intact"));
-    EXPECT_TRUE (ligneLatence (texteTempo (true, 90.0), texteLien (true)).endsWith (texteOuVide ("intact · relié à Tolmeris")));
+    EXPECT_TRUE (ligneLatence (texteTempo (true, 90.0), texteLien (true)).endsWith (utf8 ("intact · relié à Tolmeris")));
     EXPECT_STREQ (prefixeAuto, "AUTO  ");
 }
 
@@ -300,7 +301,7 @@ TEST (SuiviAffichage, ReglagesMontresParLEcran)
 
     using Modif = void (*) (InstantaneParametres&);
     const Modif montres[] = {
-        [] (InstantaneParametres& s) { s.mode = 3; }, [] (InstantaneParametres& s) { s.sync = true; },
+        [] (InstantaneParametres& s) { s.mode = Mode::doubler; }, [] (InstantaneParametres& s) { s.sync = true; },
         [] (InstantaneParametres& s) { s.note = 2; }, [] (InstantaneParametres& s) { s.voix = 4; },
         [] (InstantaneParametres& s) { s.rate = 0.81f; }, [] (InstantaneParametres& s) { s.depth = 51.0f; },
         [] (InstantaneParametres& s) { s.feedback = -50.0f; }, [] (InstantaneParametres& s) { s.detune = 12.1f; },
@@ -354,14 +355,14 @@ TEST (TimerEditeur, LienEtStatutRepeignentLePiedSeulement)
     ASSERT_TRUE (essaisReseau::attendreLien (processeur.membre, true, 4000));
     EXPECT_TRUE (editeur.tic().pied);
 
-    processeur.reglageAuto.definirMessage (texteOuVide ("Auto arrêté."));
+    processeur.reglageAuto.definirMessage (utf8 ("Auto arrêté."));
     r = editeur.tic();
     EXPECT_TRUE (r.pied);
     EXPECT_FALSE (r.fenetre || r.boutonRate);
-    EXPECT_EQ (editeur.messageAuto, texteOuVide ("Auto arrêté."));
+    EXPECT_EQ (editeur.messageAuto, utf8 ("Auto arrêté."));
 
     // the same text set again repaints nothing; an empty one brings the latency line back
-    processeur.reglageAuto.definirMessage (texteOuVide ("Auto arrêté."));
+    processeur.reglageAuto.definirMessage (utf8 ("Auto arrêté."));
     EXPECT_TRUE (rienARepeindre (editeur.tic()));
     processeur.reglageAuto.definirMessage ({});
     EXPECT_TRUE (editeur.tic().pied);

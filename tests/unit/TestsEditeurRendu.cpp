@@ -4,12 +4,15 @@
 
 #include "core/ModulationProcessor.h"
 #include "core/Utf8.h"
+#include "editor/DispositionEditeur.h"
 #include "editor/ModulationEditor.h"
 
 #include "ImagesReference.h"
 #include "OutilsReseau.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -57,6 +60,17 @@ void regler (ModulationProcessor& p, const CasRendu& c)
 // A status as the controller writes it after an adjustment, and one after a failure.
 constexpr const char* statutApplique = "Voix détectée : Chorus léger, mix 28 %.";
 constexpr const char* statutEchec = "Auto : pas assez de son à écouter.";
+
+bool memesPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < da.height; ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (da.width * da.pixelStride)) != 0)
+            return false;
+    return true;
+}
 
 juce::Image instantane (ModulationEditor& e, float echelle = 1.0f)
 {
@@ -152,10 +166,61 @@ TEST (FondEditeur, RenduUneFoisPuisCopie)
     instantane (editeur);
     EXPECT_EQ (editeur.cacheFond->imageRendue.getPixelData(), rendu);   // valid cache: reused
 
-    editeur.resized();
+    editeur.resized();   // the same cards, as after a mode change: still reused
+    EXPECT_EQ (editeur.cacheFond->imageRendue.getPixelData(), rendu);
+
+    editeur.setSize (1000, 700);   // the cards move: rendered again
     EXPECT_FALSE (editeur.cacheFond->imageRendue.isValid());
     instantane (editeur);
     EXPECT_TRUE (editeur.cacheFond->imageRendue.isValid());
+}
+
+// A backdrop kept across a mode change is the one a window opened in that mode renders.
+TEST (FondEditeur, GardeAuChangementDeModeCommeRenduNeuf)
+{
+    ModulationProcessor processeur;
+    ModulationEditor avant (processeur);
+    instantane (avant);
+    auto* mode = processeur.arbreParametres.getParameter ("mode");
+    mode->setValueNotifyingHost (mode->convertTo0to1 (3.0f));
+    const auto* rendu = avant.cacheFond->imageRendue.getPixelData();
+    EXPECT_TRUE (avant.tic().fenetre);
+    instantane (avant);
+    EXPECT_EQ (avant.cacheFond->imageRendue.getPixelData(), rendu);
+
+    ModulationEditor neuf (processeur);
+    instantane (neuf);
+    EXPECT_TRUE (memesPixels (avant.cacheFond->imageRendue, neuf.cacheFond->imageRendue));
+}
+
+// The shortened blur behind the card shadows gives the framework's own shadow, byte for byte,
+// for every card of the layout at the scales a display reports.
+TEST (FondEditeur, OmbresCommeCellesDuFramework)
+{
+    const auto zones = zonesEditeur (1080, 732);
+    const auto cartes = cartesOmbre (zones, bornesBoutonAuto (zones.entete));
+    const juce::DropShadow ombre (juce::Colours::black.withAlpha ((juce::uint8) 0x6B), 20, { 0, 6 });
+    for (const auto echelle : { 1.0f, 1.25f, 2.0f })
+    {
+        const auto w = juce::roundToInt (1080.0f * echelle), h = juce::roundToInt (732.0f * echelle);
+        juce::Image attendu (juce::Image::RGB, w, h, false), obtenu (juce::Image::RGB, w, h, false);
+        juce::Graphics ga (attendu), go (obtenu);
+        for (auto* g : { &ga, &go })
+        {
+            g->setGradientFill (juce::ColourGradient (juce::Colour (0xff3040a0), 0.0f, 0.0f, juce::Colour (0xff20c0b0),
+                                                      (float) w, (float) h, false));
+            g->fillAll();
+            g->addTransform (juce::AffineTransform::scale (echelle));
+        }
+        for (const auto& c : cartes)
+        {
+            juce::Path chemin;
+            chemin.addRoundedRectangle (c.x, c.y, c.largeur, c.hauteur, c.rayon);
+            ombre.drawForPath (ga, chemin);
+            dessinerOmbreCarte (go, ombre, chemin);
+        }
+        EXPECT_TRUE (memesPixels (attendu, obtenu)) << echelle;
+    }
 }
 
 TEST (FondEditeur, DeuxFenetresUnSeulDecodage)

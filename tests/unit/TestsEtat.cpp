@@ -1,5 +1,6 @@
 #include "core/ModulationProcessor.h"
 #include "core/Parametres.h"
+#include "core/TexteEtat.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +157,54 @@ TEST (Etat, ArbrePartielEtValeursHorsPlage)
         position = ici;
     }
     EXPECT_TRUE (xml.contains ("<PARAM id=\"depth\" value=\"20.0\"/>")) << xml;
+}
+
+TEST (Etat, LectureStricteDuTexte)
+{
+    const auto imbrique = [] (int niveaux)
+    {
+        return juce::String::repeatedString ("<a>", niveaux) + juce::String::repeatedString ("</a>", niveaux);
+    };
+    juce::String attributs;
+    for (int a = 0; a < 64; ++a)
+        attributs << " a" << a << "='1'";
+    const auto remplissage = [] (size_t total)   // a comment that brings the text to `total` bytes
+    {
+        return "<a/><!--" + juce::String::repeatedString ("x", (int) total - 11) + "-->";
+    };
+
+    struct Cas { std::string texte; bool sain; };
+    const Cas cas[] = {
+        { texteXml (sauver (*std::make_unique<ModulationProcessor>())).toStdString(), true },
+        { imbrique (profondeurMaxEtat).toStdString(), true },
+        { imbrique (profondeurMaxEtat + 1).toStdString(), false },
+        { ("<a" + attributs + "/>").toStdString(), true },
+        { ("<a" + attributs + " b=''/>").toStdString(), false },
+        { remplissage (tailleMaxTexteEtat).toStdString(), true },
+        { remplissage (tailleMaxTexteEtat + 1).toStdString(), false },
+        { " <!-- c --> <a x=\"&lt;&amp;&gt;&quot;&apos;&#9;&#x10FFFF;\">t&#233;\xc3\xa9</a> ", true },
+        { "<a x='1'y='2'/>", false },           // attributes without space between
+        { "<a></b>", false }, { "<a>", false }, { "</a>", false }, { "<a/><b/>", false }, { "<a/>x", false },
+        { "<a x='&#xD800;'/>", false }, { "<a x='&#1114112;'/>", false }, { "<a x='&#x;'/>", false },
+        { "<a x='&AMP;'/>", false }, { "<a x='<'/>", false }, { "<a>\x01</a>", false },
+        { "<a>\xed\xa0\x80</a>", false },      // a surrogate in UTF-8
+        { "<a>\xf4\x90\x80\x80</a>", false },  // beyond U+10FFFF
+        { "<a>\xe2\x82</a>", false },          // cut sequence
+        { "<?xml version='1.0'?><?pi x?><a/>", false }, { "<!DOCTYPE a><a/>", false },
+        { "<a><![CDATA[x]]></a>", false }, { "<a><!-- open </a>", false }, { "", false },
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ (texteEtatSain (c.texte.data(), c.texte.size()), c.sain) << c.texte.substr (0, 120);
+}
+
+TEST (Etat, NaNGardeLaValeurInfiniBorne)
+{
+    ModulationProcessor p;
+    p.arbreParametres.getParameter ("mix")->setValueNotifyingHost (0.3f);
+    charger (p, emballer ("<SIRVANE><PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"feedback\" value=\"-inf\"/>"
+                          "<PARAM id=\"rate\" value=\"1e999\"/></SIRVANE>"));
+    EXPECT_FLOAT_EQ (p.valeursBrutes[pMix]->load(), 30.0f);
+    EXPECT_FLOAT_EQ (p.valeursBrutes[pFeedback]->load(), -95.0f);
+    EXPECT_FLOAT_EQ (p.valeursBrutes[pRate]->load(), 10.0f);
+    EXPECT_FALSE (texteXml (sauver (p)).containsIgnoreCase ("nan"));
 }
