@@ -1,9 +1,10 @@
 #include "autoadjust/Analyse.h"
 
+#include "core/FormatsValeurs.h"
 #include "core/Parametres.h"
+#include "core/Utf8.h"
 #include "core/engine/MoteurModulation.h"
 #include "core/engine/Rythme.h"
-#include "editor/FormatsValeurs.h"
 
 #include <cmath>
 
@@ -11,7 +12,6 @@ namespace vantrel::autoreglage
 {
 namespace
 {
-juce::String utf8 (const char* texte) { return juce::String (juce::CharPointer_UTF8 (texte)); }
 
 juce::String entier (double valeur) { return juce::String (juce::roundToInt (valeur)); }
 
@@ -32,7 +32,7 @@ Resultat analyser (const juce::AudioBuffer<float>& enregistrement, double freque
     const auto mesures = mesurerSon (enregistrement, frequence);
     if (mesures.secondesActives < 1.0)
     {
-        resultat.erreur = utf8 ("le son est trop faible pour l'\xc3\xa9" "couter");
+        resultat.erreur = utf8 ("le son est trop faible pour l'écouter");
         return resultat;
     }
 
@@ -108,12 +108,12 @@ juce::String texteResume (const Reglage& reglage, double bpm, double tempsParMes
     auto texte = utf8 (nomInstrument (reglage.instrument));
     texte << (reglage.auSon ? " (au son)" : " (nom de la piste)");
     if (p.mode != Mode::doubler)
-        texte << (bpm > 0.0 ? utf8 (" \xc3\xa0 ") + texteEntierLarge (bpm) + " BPM" : juce::String (" (tempo inconnu)"));
-    texte << " : " << utf8 (nomReglage (reglage.instrument)) << utf8 (" \xe2\x80\x94 ");
+        texte << (bpm > 0.0 ? utf8 (" à ") + texteEntierLarge (bpm) + " BPM" : juce::String (" (tempo inconnu)"));
+    texte << " : " << utf8 (nomReglage (reglage.instrument)) << utf8 (" — ");
 
     if (p.mode == Mode::doubler)
         texte << juce::String (p.voix) << " prises (" << entier (0.62 * (double) p.delaiDoubler) << " et "
-              << entier (p.delaiDoubler) << utf8 (" ms), \xc2\xb1 ") << entier (p.detune) << " cents, Width "
+              << entier (p.delaiDoubler) << utf8 (" ms), ± ") << entier (p.detune) << " cents, Width "
               << entier (p.largeur) << " %";
     else if (p.mode == Mode::chorus)
         texte << juce::String (p.voix) << " voix, " << texteRate (p, tempsParMesure) << ", Depth " << entier (p.depth)

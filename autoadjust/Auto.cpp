@@ -1,24 +1,25 @@
 #include "autoadjust/Auto.h"
 
 #include "core/Parametres.h"
+#include "core/Utf8.h"
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 namespace vantrel::autoreglage
 {
 namespace
 {
-juce::String utf8 (const char* texte) { return juce::String (juce::CharPointer_UTF8 (texte)); }
 
 constexpr int periodeMs = 100;
 constexpr double dureeMaxEcouteS = 25.0;
 constexpr float seuilAudible = 0.001f;   // -60 dBFS: quiet passages and a stopped transport are skipped
 
-const char* const pasPret = "le plugin n'est pas encore pr\xc3\xaat : relance la lecture";
-const char* const rienEntendu = "je n'ai rien entendu : lance la lecture d'un passage o\xc3\xb9 ta piste joue, "
+const char* const pasPret = "le plugin n'est pas encore prêt : relance la lecture";
+const char* const rienEntendu = "je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, "
                                 "puis clique sur Auto";
-const char* const calculEchoue = "le calcul a \xc3\xa9" "chou\xc3\xa9";
+const char* const calculEchoue = "le calcul a échoué";
 } // namespace
 
 Auto::~Auto()
@@ -29,18 +30,28 @@ Auto::~Auto()
         fil.join();
 }
 
+void Auto::preparer (int canaux, double frequenceEchantillonnage)
+{
+    const std::lock_guard<std::mutex> garde (verrou);
+    const int taille = (int) std::ceil (frequenceEchantillonnage * 6.0);
+    const bool autreForme = canaux != capture.getNumChannels() || taille != capture.getNumSamples();
+    if (std::abs (frequenceEchantillonnage - frequence) > 0.5 || autreForme)
+    {
+        enEcoute.store (false);
+        if (autreForme)
+            capture.setSize (canaux, taille, false, false, false);
+        frequence = frequenceEchantillonnage;
+        ecrits.store (0);
+    }
+}
+
 void Auto::demarrer()
 {
     // the worker owns copieAnalyse until the timer has joined it
     if (etat.load() == (int) EtatAuto::calcul)
         return;
 
-    int capacite = 0;
-    {
-        const std::lock_guard<std::mutex> garde (verrou);
-        capacite = capture.getNumSamples();
-    }
-    if (capacite == 0 || ! analyse)
+    if (capacite() == 0 || ! analyse)
     {
         echouer (utf8 (pasPret));
         return;
@@ -59,7 +70,7 @@ void Auto::arreter()
     enEcoute.exchange (false);
     etat.store ((int) EtatAuto::repos);
     stopTimer();
-    definirMessage (utf8 ("Auto arr\xc3\xaat\xc3\xa9."));
+    definirMessage (utf8 ("Auto arrêté."));
 }
 
 void Auto::annuler()
@@ -67,7 +78,7 @@ void Auto::annuler()
     appliquerValeurs (valeursAvant);
     valeursAvant.clear();
     etat.store ((int) EtatAuto::repos);
-    definirMessage (utf8 ("R\xc3\xa9glages d'avant l'Auto remis."));
+    definirMessage (utf8 ("Réglages d'avant l'Auto remis."));
 }
 
 void Auto::capturerBloc (const juce::AudioBuffer<float>& bloc) noexcept
@@ -223,5 +234,19 @@ void Auto::definirMessage (const juce::String& texte)
 {
     const std::lock_guard<std::mutex> garde (verrou);
     message = texte;
+}
+
+juce::String Auto::copierMessage() const
+{
+    // held only for a reference-counted copy, never while painting
+    const std::lock_guard<std::mutex> garde (verrou);
+    return message;
+}
+
+int Auto::capacite() const
+{
+    // the host may re-size the capture on another thread; the lock is never held long
+    const std::lock_guard<std::mutex> garde (verrou);
+    return capture.getNumSamples();
 }
 } // namespace vantrel::autoreglage

@@ -50,6 +50,10 @@ public:
     Auto() = default;
     ~Auto() override;
 
+    /** Sizes the capture for six seconds of up to two channels at this rate; a change of
+        shape or rate stops a listening in progress. Host control thread, under verrou. */
+    void preparer (int canaux, double frequenceEchantillonnage);
+
     // Message thread: the AUTO button's three operations.
     void demarrer();
     void arreter();
@@ -69,14 +73,18 @@ public:
     void echouer (const juce::String& raison);
     void definirMessage (const juce::String& texte);
 
+    /** A copy of the status text, taken under verrou; any thread but the audio thread. */
+    [[nodiscard]] juce::String copierMessage() const;
+
+    /** The capture's length in samples, 0 before preparation; under verrou. */
+    [[nodiscard]] int capacite() const;
+
+    /** The recording itself, for tests: read it only while no block and no preparation runs. */
+    [[nodiscard]] const juce::AudioBuffer<float>& enregistrement() const noexcept { return capture; }
+
     /** The analysis of a recording at a sample rate; empty: the controller is not ready. */
     std::function<Resultat (const juce::AudioBuffer<float>&, double)> analyse;
-    std::mutex verrou;
 
-    /** The recording, 1 or 2 channels of six seconds; its sample count is the capacity.
-        Re-sized under verrou by the processor's preparation; written by the audio thread
-        below `ecrits` only while `enEcoute`. */
-    juce::AudioBuffer<float> capture;
     juce::AudioBuffer<float> copieAnalyse;   // the recorded part, handed to the worker
     double frequence = 0.0;                  // sample rate of the capture, Hz
     double debutMs = 0.0;                    // start of listening, high-resolution ms
@@ -88,9 +96,16 @@ public:
     std::thread fil;
     Resultat resultat;
     std::vector<ValeurParametre> valeursAvant;   // the undo list
-    juce::String message;                        // status text, under verrou
 
 private:
+    mutable std::mutex verrou;
+
+    /** The recording, 1 or 2 channels of six seconds; its sample count is the capacity.
+        Re-sized under verrou by preparer(); written by the audio thread below `ecrits`
+        only while `enEcoute`. */
+    juce::AudioBuffer<float> capture;
+    juce::String message;   // status text, under verrou
+
     void finirEcoute();
     void finirCalcul();
 

@@ -21,8 +21,8 @@ enum class Instrument : int
 /** The instrument's name in the summary (UTF-8). */
 [[nodiscard]] inline const char* nomInstrument (Instrument instrument) noexcept
 {
-    constexpr const char* noms[] = { "Voix lead",     "Voix rap", "Ch\xc5\x93urs",  "Guitare", "Nappe / pad",
-                                     "Lead / synth\xc3\xa9", "Basse",    "Batterie", "Effets" };
+    constexpr const char* noms[] = { "Voix lead",     "Voix rap", "Chœurs",   "Guitare", "Nappe / pad",
+                                     "Lead / synthé", "Basse",    "Batterie", "Effets" };
     return noms[juce::jlimit (0, 8, (int) instrument)];
 }
 
@@ -30,9 +30,9 @@ enum class Instrument : int
 [[nodiscard]] inline const char* nomReglage (Instrument instrument) noexcept
 {
     constexpr const char* noms[] = { "Doubler discret",
-                                     "Doubler serr\xc3\xa9",
-                                     "Doubler \xc3\xa9pais",
-                                     "Chorus l\xc3\xa9ger",
+                                     "Doubler serré",
+                                     "Doubler épais",
+                                     "Chorus léger",
                                      "Chorus large",
                                      "Chorus",
                                      "Chorus, le grave reste net (Low Cut 250 Hz)",

@@ -95,7 +95,7 @@ enum class CategorieNom : int
         return CategorieNom::subBasse;
     if (contientUnDe (bas, { "bass", "bss" }))
         return CategorieNom::basse;
-    if (contientUnDe (bas, { "choir", "choeur", "ch\xc5\x93ur", "bvox", "bgv", "back", "adlib", "ad lib", "harmo" }))
+    if (contientUnDe (bas, { "choir", "choeur", "chœur", "bvox", "bgv", "back", "adlib", "ad lib", "harmo" }))
         return CategorieNom::choeurs;
     if (contientUnDe (bas, { "vox", "voc", "voix", "vocal", "chant", "rap" }))
         return CategorieNom::voix;

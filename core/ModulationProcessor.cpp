@@ -1,10 +1,10 @@
 #include "core/ModulationProcessor.h"
 
-#include "autoadjust/AnalyseContexte.h"
+#include "core/AnalyseContexte.h"
+#include "core/Branchement.h"
+#include "core/FilMesures.h"
 #include "core/Parametres.h"
 #include "editor/ModulationEditor.h"
-#include "network/Branchement.h"
-#include "network/FilMesures.h"
 
 #include <cmath>
 
@@ -101,21 +101,7 @@ void ModulationProcessor::prepareToPlay (double frequence, int)
     coefLissageMesure = 1.0 - std::exp (-1.0 / 30.0);
 
     // Six seconds of capture for the auto-adjust; a change of shape or rate disarms it.
-    const int canauxCapture = juce::jlimit (1, 2, getMainBusNumInputChannels());
-    {
-        const std::lock_guard<std::mutex> garde (reglageAuto.verrou);
-        auto& capture = reglageAuto.capture;
-        const int capacite = (int) std::ceil (frequence * 6.0);
-        const bool autreForme = canauxCapture != capture.getNumChannels() || capacite != capture.getNumSamples();
-        if (std::abs (frequence - reglageAuto.frequence) > 0.5 || autreForme)
-        {
-            reglageAuto.enEcoute.store (false);
-            if (autreForme)
-                capture.setSize (canauxCapture, capacite, false, false, false);
-            reglageAuto.frequence = frequence;
-            reglageAuto.ecrits.store (0);
-        }
-    }
+    reglageAuto.preparer (juce::jlimit (1, 2, getMainBusNumInputChannels()), frequence);
 }
 
 void ModulationProcessor::reset()

@@ -58,6 +58,12 @@ public:
     /** The settings of this block, each field rounded to its step. Any thread. */
     InstantaneParametres prendreInstantane() const noexcept;
 
+    // The block road's metering state, for tests; read while no block runs.
+    [[nodiscard]] int32_t periodeDeMesure() const noexcept { return periodeMesure; }
+    [[nodiscard]] int32_t positionDansLaPeriode() const noexcept { return compteurPeriode; }
+    [[nodiscard]] uint32_t echantillonsMesures() const noexcept { return compteurEchantillons; }
+    [[nodiscard]] double lissageDesMesures() const noexcept { return coefLissageMesure; }
+
     class FilMesures;
 
     juce::AudioProcessorValueTreeState arbreParametres;
@@ -65,6 +71,8 @@ public:
     vantrel::reseau::Membre membre;
     MesuresAffichage affichage;
     std::vector<std::atomic<float>*> valeursBrutes;
+
+private:
     std::unique_ptr<FilMesures> filMesures;
 
     // Metering work fields of the block road.
@@ -74,6 +82,7 @@ public:
     double moyenneGauche = 0.0, moyenneDroite = 0.0, moyenneCroisee = 0.0;
     double coefLissageMesure = 0.1;
 
+public:
     // Last, so it is destroyed first: its destructor joins an analysis that reads the others.
     vantrel::autoreglage::Auto reglageAuto;
 

@@ -194,10 +194,10 @@ ModulationEditor::Bouton::Bouton (juce::AudioProcessorValueTreeState& arbre, con
                                   const char* titreBouton, bool grandBouton,
                                   std::function<juce::String (double)> formateur, const char* debut,
                                   const char* fin, const char* sousTitreBouton)
-    : titre (texteOuVide (titreBouton)),
-      texteMin (texteOuVide (debut)),
-      texteMax (texteOuVide (fin)),
-      sousTitre (texteOuVide (sousTitreBouton)),
+    : titre (utf8 (titreBouton)),
+      texteMin (utf8 (debut)),
+      texteMax (utf8 (fin)),
+      sousTitre (utf8 (sousTitreBouton)),
       grand (grandBouton),
       formatValeur (std::move (formateur))
 {

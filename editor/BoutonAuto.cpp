@@ -23,17 +23,17 @@ juce::String libelleEcoute (float progression, bool dejaCapture)
     // where a double progress would give exactly 1
     const auto n = (int) std::ceil ((1.0 - (double) progression) * 6.0);
     if (n <= 0)
-        return texteOuVide (libelleAutoCalcul);
+        return utf8 (libelleAutoCalcul);
     if (! dejaCapture)
-        return texteOuVide (libelleAutoLecture);
-    return texteOuVide (libelleAutoEcoute) + juce::String (n) + libelleAutoSecondes;
+        return utf8 (libelleAutoLecture);
+    return utf8 (libelleAutoEcoute) + juce::String (n) + libelleAutoSecondes;
 }
 
 ModulationEditor::BoutonAuto::BoutonAuto (ModulationProcessor& p)
     : processeur (p)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setTooltip (texteOuVide (infobulleAuto) + texteOuVide (infobulleAutoSuite));
+    setTooltip (utf8 (infobulleAuto) + utf8 (infobulleAutoSuite));
     rafraichir();
 }
 
@@ -42,12 +42,7 @@ ModulationEditor::BoutonAuto::~BoutonAuto() = default;
 float ModulationEditor::BoutonAuto::progression() const
 {
     auto& reglage = processeur.reglageAuto;
-    int capacite = 0;
-    {
-        // the host may re-size the capture on another thread; the lock is never held long
-        const std::lock_guard<std::mutex> garde (reglage.verrou);
-        capacite = reglage.capture.getNumSamples();
-    }
+    const int capacite = reglage.capacite();
     if (capacite == 0)
         return 0.0f;
     return (float) reglage.ecrits.load() / (float) capacite;
@@ -58,12 +53,12 @@ juce::String ModulationEditor::BoutonAuto::calculerLibelle() const
     switch ((EtatAuto) processeur.reglageAuto.etat.load())
     {
         case EtatAuto::ecoute: return libelleEcoute (progression(), processeur.reglageAuto.ecrits.load() > 0);
-        case EtatAuto::calcul: return texteOuVide (libelleAutoCalcul);
-        case EtatAuto::applique: return texteOuVide (libelleAutoAnnuler);
+        case EtatAuto::calcul: return utf8 (libelleAutoCalcul);
+        case EtatAuto::applique: return utf8 (libelleAutoAnnuler);
         case EtatAuto::repos:
         case EtatAuto::echec: break;
     }
-    return texteOuVide (libelleAutoRepos);
+    return utf8 (libelleAutoRepos);
 }
 
 bool ModulationEditor::BoutonAuto::rafraichir()

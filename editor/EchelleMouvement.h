@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/FormatsValeurs.h"
 #include "core/InstantaneParametres.h"
 #include "core/Parametres.h"
+#include "core/Utf8.h"
 #include "core/engine/Balayages.h"
 #include "editor/CourbesEcran.h"
-#include "editor/FormatsValeurs.h"
 
 #include <cmath>
 #include <vector>
@@ -66,15 +67,15 @@ struct EchelleMouvement
 /** The name of the snapshot's sync division ("1/16" .. "4 bars"). */
 [[nodiscard]] inline juce::String nomDivision (const InstantaneParametres& s)
 {
-    return juce::String::fromUTF8 (nomsDivisions[juce::jlimit (0, 10, (int) s.note)]);
+    return utf8 (nomsDivisions[juce::jlimit (0, 10, (int) s.note)]);
 }
 
 /** The information line: the rate (with its division when synced) and the range swept. */
 [[nodiscard]] inline juce::String texteInfoMouvement (const InstantaneParametres& s, double frequence,
                                                       const std::vector<Courbe>& courbes)
 {
-    const juce::String point (juce::CharPointer_UTF8 (" \xc2\xb7 "));
-    const juce::String fleche (juce::CharPointer_UTF8 (" \xe2\x86\x92 "));
+    const auto point = utf8 (" · ");
+    const auto fleche = utf8 (" → ");
     const auto vitesse = (s.sync ? nomDivision (s) + point : juce::String()) + texteFrequence (frequence);
     const auto debut = "RATE " + vitesse + " " + point + " ";
     const double profondeur = (double) s.depth / 100.0;
@@ -90,7 +91,7 @@ struct EchelleMouvement
     if (! courbes.empty())
         for (int i = 0; i < 64; ++i)
             ecart = std::max (ecart, std::abs (courbes.front().fonction (i / 64.0) - (double) s.delaiChorus));
-    return debut + juce::String (juce::CharPointer_UTF8 ("\xc2\xb1 ")) + texteDecimal (ecart, 1) + " ms autour de "
+    return debut + utf8 ("± ") + texteDecimal (ecart, 1) + " ms autour de "
            + texteMs ((double) s.delaiChorus);
 }
 
@@ -98,7 +99,7 @@ struct EchelleMouvement
     rate), with the division in brackets when synced. */
 [[nodiscard]] inline juce::String texteCycle (const InstantaneParametres& s, double frequence)
 {
-    juce::String periode (juce::CharPointer_UTF8 ("\xe2\x80\x94"));
+    auto periode = utf8 ("—");
     if (frequence > 0.0)
         periode = 1.0 / frequence >= 1.0 ? texteDecimal (1.0 / frequence, 2) + " s"
                                          : juce::String (juce::roundToInt (1000.0 / frequence)) + " ms";

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/FormatsValeurs.h"
 #include "core/InstantaneParametres.h"
+#include "core/Utf8.h"
 #include "core/engine/TablesVoix.h"
-#include "editor/FormatsValeurs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,7 @@ struct EchellePrises
     10 cents, else the general notation, which keeps 12,3). */
 [[nodiscard]] inline juce::String texteInfoPrises (double plusLarge, double detune)
 {
-    const juce::String plusMoins (juce::CharPointer_UTF8 ("\xc2\xb1 "));
+    const auto plusMoins = utf8 ("± ");
     return plusMoins + texteDecimal (plusLarge, 1) + " ms et " + plusMoins
            + texteDecimal (detune, detune < 10.0 ? 1 : 0) + " cents, au hasard";
 }

@@ -313,7 +313,7 @@ void ModulationEditor::Ecran::dessinerEnteteMouvement (juce::Graphics& g, const 
     if (s.mode == Mode::chorus)
     {
         if (s.voix >= 2 && enStereo() && s.largeur > 0.0f)
-            legende = { { p.accent, texteOuVide ("voix à gauche") }, { p.accentDroite, texteOuVide ("voix à droite") } };
+            legende = { { p.accent, utf8 ("voix à gauche") }, { p.accentDroite, utf8 ("voix à droite") } };
         else
             legende = { { p.neutre, juce::String (s.voix) + " voix" } };
     }
@@ -422,7 +422,7 @@ void ModulationEditor::Ecran::dessinerEntetePrises (juce::Graphics& g, const Ins
     if (n == 1)
         legende = { { p.neutre, "1 prise" } };
     else if (enStereo() && s.largeur > 0.0f)
-        legende = { { p.accent, texteOuVide ("prise à gauche") }, { p.accentDroite, texteOuVide ("prise à droite") } };
+        legende = { { p.accent, utf8 ("prise à gauche") }, { p.accentDroite, utf8 ("prise à droite") } };
     else
         legende = { { p.neutre, juce::String (n) + " prises" } };
     dessinerLegende (g, { x + 100.0f, y - 27.0f, 300.0f, 14.0f }, legende);
@@ -463,7 +463,7 @@ void ModulationEditor::Ecran::dessinerGrillePrises (juce::Graphics& g, const Ech
             g.drawText ("maintenant", juce::Rectangle<float> (xs - 80.0f, y + h + 5.0f, 80.0f, 12.0f),
                         juce::Justification::centredRight, true);
         else
-            g.drawText (texteOuVide ("−") + juce::String (secondes) + " s",
+            g.drawText (utf8 ("−") + juce::String (secondes) + " s",
                         juce::Rectangle<float> (xs - 40.0f, y + h + 5.0f, 80.0f, 12.0f), juce::Justification::centred,
                         true);
     }
@@ -612,7 +612,7 @@ void ModulationEditor::Ecran::dessinerIndicePrises (juce::Graphics& g) const
     const auto& p = palette();
     const auto x = zoneMouvement.getX(), y = zoneMouvement.getY();
     const auto w = zoneMouvement.getWidth(), h = zoneMouvement.getHeight();
-    const auto indice = texteOuVide ("Joue un son : chaque prise dérive ici, lentement et au hasard.");
+    const auto indice = utf8 ("Joue un son : chaque prise dérive ici, lentement et au hasard.");
     const auto fonte = police (12.0f, juce::Font::plain);
     const auto b = std::min (w, largeurTexte (fonte, indice) + 30.0f);
     const juce::Rectangle<float> boite (x + w / 2.0f - b / 2.0f, y + h / 2.0f - 14.0f, b, 28.0f);
@@ -637,7 +637,7 @@ void ModulationEditor::Ecran::dessinerCadreGonio (juce::Graphics& g) const
     const GeometrieStereo geo (zoneStereo);
     const auto cx = geo.cx, cy = geo.cy, demi = geo.demi, q = geo.q;
 
-    dessinerTitre (g, texteOuVide ("STÉRÉO"), zoneStereo);
+    dessinerTitre (g, utf8 ("STÉRÉO"), zoneStereo);
 
     juce::Path losange;
     losange.startNewSubPath (cx, cy - demi);
@@ -731,7 +731,7 @@ void ModulationEditor::Ecran::dessinerEtiquettesLectures (juce::Graphics& g) con
         return;
     }
 
-    etiquette (texteOuVide ("CORRÉLATION"), y0);
+    etiquette (utf8 ("CORRÉLATION"), y0);
 
     const auto bw = geo.largeurBarre(), by = geo.hautBarre();
     g.setColour (p.rail);
@@ -742,7 +742,7 @@ void ModulationEditor::Ecran::dessinerEtiquettesLectures (juce::Graphics& g) con
     g.drawVerticalLine (juce::roundToInt (colX + bw / 2.0f), by - 2.0f, by + 8.0f);
     g.setColour (p.etiquetteAxe);
     g.setFont (police (9.0f, juce::Font::plain));
-    g.drawText (texteOuVide ("−1"), juce::Rectangle<float> (colX, by + 9.0f, 20.0f, 10.0f), juce::Justification::centredLeft, true);
+    g.drawText (utf8 ("−1"), juce::Rectangle<float> (colX, by + 9.0f, 20.0f, 10.0f), juce::Justification::centredLeft, true);
     g.drawText ("+1", juce::Rectangle<float> (colX + bw - 20.0f, by + 9.0f, 20.0f, 10.0f), juce::Justification::centredRight, true);
 
     etiquette ("SOMME MONO", y0 + 54.0f);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "editor/FormatsValeurs.h"
+#include "core/FormatsValeurs.h"
+#include "core/Utf8.h"
 #include "editor/PaletteTheme.h"
 
 #include <cmath>
@@ -35,7 +36,7 @@ struct Lecture
 
 [[nodiscard]] inline juce::String tiretLecture()
 {
-    return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x94"));
+    return utf8 ("—");
 }
 
 /** Correlation: red below 0, amber below 0.3, green from 0.3 up. */

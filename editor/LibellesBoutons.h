@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/FormatsValeurs.h"
 #include "core/InstantaneParametres.h"
 #include "core/engine/Rythme.h"
 #include "core/Mode.h"
-#include "editor/FormatsValeurs.h"
+#include "core/FormatsValeurs.h"
 #include "editor/TextesControles.h"
 
 #include <juce_core/juce_core.h>

@@ -17,7 +17,7 @@ ModulationEditor::Modes::Modes (juce::RangedAudioParameter& parametreMode)
 {
     attache.sendInitialUpdate();
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setTooltip (texteOuVide (infobulleModes));
+    setTooltip (utf8 (infobulleModes));
 }
 
 ModulationEditor::Modes::~Modes() = default;
@@ -108,7 +108,7 @@ void ModulationEditor::Modes::paint (juce::Graphics& g)
 
         g.setColour (couleurSousTitre);
         g.setFont (police (11.5f, juce::Font::plain));
-        g.drawText (texteOuVide (sousTitresModes[i]), juce::Rectangle<float> (x + 62.0f, 32.0f, tw - 68.0f, 16.0f),
+        g.drawText (utf8 (sousTitresModes[i]), juce::Rectangle<float> (x + 62.0f, 32.0f, tw - 68.0f, 16.0f),
                     juce::Justification::centredLeft, true);
     }
 }

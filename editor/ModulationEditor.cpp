@@ -1,9 +1,9 @@
 #include "editor/ModulationEditor.h"
 
+#include "core/FormatsValeurs.h"
 #include "editor/Bouton.h"
 #include "editor/BoutonAuto.h"
 #include "editor/Ecran.h"
-#include "editor/FormatsValeurs.h"
 #include "editor/LibellesBoutons.h"
 #include "editor/Logo.h"
 #include "editor/Modes.h"
@@ -50,7 +50,7 @@ ModulationEditor::ModulationEditor (ModulationProcessor& p)
     cacheFond->tailleJpeg = (std::size_t) RessourcesSirvane::fond_jpgSize;
 
     ecran = std::make_unique<Ecran> (processeur);
-    ecran->setTooltip (texteOuVide (infobulleEcran));
+    ecran->setTooltip (utf8 (infobulleEcran));
     addAndMakeVisible (*ecran);
 
     auto& arbre = processeur.arbreParametres;
@@ -64,7 +64,7 @@ ModulationEditor::ModulationEditor (ModulationProcessor& p)
                                                         t.texteDebut, t.texteFin, t.sousTitre);
     }
     for (int i = 0; i < nombreBoutons; ++i)
-        boutons[(size_t) i]->setTooltip (texteOuVide (textesBouton ((IndexBouton) i).infobulle));
+        boutons[(size_t) i]->setTooltip (utf8 (textesBouton ((IndexBouton) i).infobulle));
     boutonDe (IndexBouton::voix)->titreImpose = [this] { return libelleVoix(); };
     boutonDe (IndexBouton::rate)->estInactif = [this] { return synchroActive(); };
     boutonDe (IndexBouton::rate)->texteValeurImpose = [this] { return texteRateSynchro(); };
@@ -271,9 +271,7 @@ bool ModulationEditor::lienEtabli() const
 
 juce::String ModulationEditor::copierMessageAuto() const
 {
-    // held only for a reference-counted copy, never while painting
-    const std::lock_guard<std::mutex> verrou (processeur.reglageAuto.verrou);
-    return processeur.reglageAuto.message;
+    return processeur.reglageAuto.copierMessage();
 }
 
 bool ModulationEditor::autoEnEchec() const
@@ -368,7 +366,7 @@ void ModulationEditor::dessinerEntete (juce::Graphics& g)
 
     g.setColour (t.texteDiscret);
     g.setFont (police (12.0f, juce::Font::plain));
-    g.drawText (texteOuVide (sousTitreEntete),
+    g.drawText (utf8 (sousTitreEntete),
                 juce::Rectangle<int> (e.getX() + 144, e.getY(), juce::jmax (0, e.getWidth() - 144), e.getHeight()),
                 juce::Justification::centredLeft, false);
 }

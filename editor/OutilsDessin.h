@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Utf8.h"
 #include "editor/PaletteTheme.h"
 
 #include <cmath>
@@ -20,10 +21,4 @@
 [[nodiscard]] inline juce::Point<float> pointSurCercle (juce::Point<float> centre, float a, float r) noexcept
 {
     return { centre.x + r * std::sin (a), centre.y - r * std::cos (a) };
-}
-
-/** UTF-8 text as a string; null gives the empty string. */
-[[nodiscard]] inline juce::String texteOuVide (const char* texte)
-{
-    return texte == nullptr ? juce::String() : juce::String::fromUTF8 (texte);
 }

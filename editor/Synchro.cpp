@@ -14,7 +14,7 @@ ModulationEditor::Synchro::Synchro (juce::RangedAudioParameter& parametreSync,
     attacheSync.sendInitialUpdate();
     attacheNote.sendInitialUpdate();
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setTooltip (texteOuVide (infobulleSynchro));
+    setTooltip (utf8 (infobulleSynchro));
 }
 
 ModulationEditor::Synchro::~Synchro() = default;
@@ -61,10 +61,10 @@ juce::PopupMenu ModulationEditor::Synchro::creerMenu()
     // shown with only a target, the menu is a desktop window of its own: without this it
     // would take the framework's default (dark) look, not the window's light one
     menu.setLookAndFeel (&getLookAndFeel());
-    menu.addItem (1, texteOuVide (menuSynchroOff), true, ! actif);
+    menu.addItem (1, utf8 (menuSynchroOff), true, ! actif);
     menu.addSeparator();
     for (int i = 0; i < 11; ++i)
-        menu.addItem (2 + i, texteOuVide (menuSynchroTempo) + nomsDivisions[i], true, actif && i == indexNote);
+        menu.addItem (2 + i, utf8 (menuSynchroTempo) + nomsDivisions[i], true, actif && i == indexNote);
     return menu;
 }
 
@@ -85,8 +85,8 @@ void ModulationEditor::Synchro::surChoixMenu (juce::Component::SafePointer<Synch
 
 juce::String ModulationEditor::Synchro::legende() const
 {
-    return texteOuVide (legendeSynchro) + (actif ? juce::String (nomsDivisions[indexNote]) : texteOuVide (legendeSynchroOff))
-           + texteOuVide (flecheSynchro);
+    return utf8 (legendeSynchro) + (actif ? juce::String (nomsDivisions[indexNote]) : utf8 (legendeSynchroOff))
+           + utf8 (flecheSynchro);
 }
 
 void ModulationEditor::Synchro::paint (juce::Graphics& g)

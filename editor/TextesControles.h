@@ -1,7 +1,7 @@
 #pragma once
 
 // The French texts of the mode selector, the sync pill and the AUTO button, as UTF-8 bytes
-// (read them with texteOuVide).
+// (read them with utf8).
 
 /** Cell names and subtitles, by mode 0..3. */
 inline constexpr const char* nomsCellulesModes[] = { "CHORUS", "FLANGER", "PHASER", "DOUBLER" };

@@ -4,7 +4,7 @@
 
 #include <array>
 
-// The editor's own French texts, as UTF-8 bytes (read them with texteOuVide).
+// The editor's own French texts, as UTF-8 bytes (read them with utf8).
 
 /** What the window gives each knob besides its formatter: parameter ID, title, size,
     end texts, sub-title (empty for none) and tooltip; in IndexBouton order. */

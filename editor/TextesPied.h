@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/FormatsValeurs.h"
+#include "core/FormatsValeurs.h"
 #include "editor/OutilsDessin.h"
 
 #include <juce_core/juce_core.h>
@@ -19,14 +19,14 @@
 /** What the link to the analyser adds after the tempo text. */
 [[nodiscard]] inline juce::String texteLien (bool relie)
 {
-    return relie ? texteOuVide (" · relié à Tolmeris") : juce::String();
+    return relie ? utf8 (" · relié à Tolmeris") : juce::String();
 }
 
 /** The footer line while the auto-adjust has nothing to say. */
 [[nodiscard]] inline juce::String ligneLatence (const juce::String& tempo, const juce::String& lien)
 {
-    return texteOuVide ("Aucune latence · ") + tempo
-           + texteOuVide (" · le son d'origine n'est jamais retardé ; Mix 0 % : il ressort intact") + lien;
+    return utf8 ("Aucune latence · ") + tempo
+           + utf8 (" · le son d'origine n'est jamais retardé ; Mix 0 % : il ressort intact") + lien;
 }
 
 /** The prefix of an auto-adjust status, AUTO and two spaces. */

@@ -4,19 +4,19 @@
 // SIRVANE_ECRIRE_REFERENCES=1 the references are written instead (look at them before
 // committing). Every render is also written to a folder beside the test binary.
 
+#include "core/Utf8.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-/** The source tree: the first folder above the binary that holds tests/unit/Main.cpp. */
-inline juce::File dossierSources()
+/** The reviewed references: the build names the source tree's folder, so a binary run from
+    anywhere finds them. */
+inline juce::File dossierReferences()
 {
-    auto d = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    while (! d.isRoot() && ! d.getChildFile ("tests/unit/Main.cpp").existsAsFile())
-        d = d.getParentDirectory();
-    return d;
+    return juce::File (utf8 (SIRVANE_DOSSIER_REFERENCES));
 }
 
 /** A folder beside the test binary for the renders of one suite. */
@@ -67,7 +67,7 @@ inline void verifierReference (const juce::Image& rendu, const juce::String& nom
                                int pixelsFortsMax)
 {
     ASSERT_TRUE (ecrirePng (rendu, rendus.getChildFile (nom + ".png")));
-    const auto dossier = dossierSources().getChildFile ("tests/reference");
+    const auto dossier = dossierReferences();
     const auto reference = dossier.getChildFile (nom + ".png");
     const auto* ecrire = std::getenv ("SIRVANE_ECRIRE_REFERENCES");
     if (ecrire != nullptr && juce::String (ecrire) == "1")

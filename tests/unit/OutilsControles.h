@@ -76,6 +76,9 @@ protected:
         editeur->setVisible (true);
         pair = editeur->getPeer();
         ASSERT_NE (pair, nullptr);
+        // The window takes the input focus, as a click gives it under a window manager: a
+        // menu closes itself when no window of its process holds the focus.
+        pair->grabFocus();
         pomperMessages (50);
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Utf8.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 /** A French sentence spoken by espeak-ng (a Debian package the test scripts install),
@@ -19,9 +21,8 @@ inline Parole fabriquer()
     const auto fichier = juce::File::createTempFile ("wav");
     juce::ChildProcess espeak;
     const juce::StringArray commande { "espeak-ng", "-v", "fr", "-w", fichier.getFullPathName(),
-                                       juce::String (juce::CharPointer_UTF8 (
-                                           "Bonjour, je chante une petite chanson pour tester le r\xc3\xa9glage "
-                                           "automatique de ma voix ce soir.")) };
+                                       utf8 ("Bonjour, je chante une petite chanson pour tester le réglage "
+                                             "automatique de ma voix ce soir.") };
     if (! espeak.start (commande) || ! espeak.waitForProcessToFinish (30000) || espeak.getExitCode() != 0)
     {
         parole.erreur = "espeak-ng is missing or failed (scripts/installer-dependances installs it)";

@@ -1,4 +1,5 @@
 #include "autoadjust/Analyse.h"
+#include "core/Utf8.h"
 
 #include "ParoleEspeak.h"
 #include "SignauxSynthese.h"
@@ -11,7 +12,6 @@ using namespace vantrel::autoreglage;
 
 namespace
 {
-juce::String utf8 (const char* t) { return juce::String (juce::CharPointer_UTF8 (t)); }
 
 Reglage doubler (Instrument instrument, float voix, float delai, float detune, float largeur, float mix)
 {
@@ -55,7 +55,7 @@ TEST (Analyse, ErreursDEnregistrement)
     EXPECT_EQ (analyser (juce::AudioBuffer<float> (2, 0), 48000.0, "", 120.0, 4.0).erreur, "je n'ai rien entendu");
     EXPECT_EQ (analyser (juce::AudioBuffer<float> (0, 0), 48000.0, "", 120.0, 4.0).erreur, "je n'ai rien entendu");
 
-    const auto tropFaible = utf8 ("le son est trop faible pour l'\xc3\xa9" "couter");
+    const auto tropFaible = utf8 ("le son est trop faible pour l'écouter");
     juce::AudioBuffer<float> silence (2, 3 * 48000);
     silence.clear();
     for (const auto& enregistrement : { signaux::sinus (1000.0, 0.5, 48000.0, 0.09), silence,
@@ -100,27 +100,27 @@ TEST (Analyse, TextesDuResume)
 
     const Cas cas[] = {
         { doubler (Instrument::voixLead, 2, 20.0f, 8.0f, 80.0f, 31.0f), 120.0,
-          "Voix lead (au son) : Doubler discret \xe2\x80\x94 2 prises (12 et 20 ms), \xc2\xb1 8 cents, Width 80 %, Mix 31 %" },
+          "Voix lead (au son) : Doubler discret — 2 prises (12 et 20 ms), ± 8 cents, Width 80 %, Mix 31 %" },
         { doubler (Instrument::voixRap, 2, 14.0f, 6.0f, 70.0f, 20.0f), 0.0,
-          "Voix rap (au son) : Doubler serr\xc3\xa9 \xe2\x80\x94 2 prises (9 et 14 ms), \xc2\xb1 6 cents, Width 70 %, Mix 20 %" },
+          "Voix rap (au son) : Doubler serré — 2 prises (9 et 14 ms), ± 6 cents, Width 70 %, Mix 20 %" },
         { doubler (Instrument::choeurs, 4, 26.0f, 15.0f, 100.0f, 60.0f), 98.0,
-          "Ch\xc5\x93urs (au son) : Doubler \xc3\xa9pais \xe2\x80\x94 4 prises (16 et 26 ms), \xc2\xb1 15 cents, Width 100 %, Mix 60 %" },
+          "Chœurs (au son) : Doubler épais — 4 prises (16 et 26 ms), ± 15 cents, Width 100 %, Mix 60 %" },
         { chorusSynchro (120.0, 8, 38.0f), 120.0,
-          "Guitare (nom de la piste) \xc3\xa0 120 BPM : Chorus l\xc3\xa9ger \xe2\x80\x94 2 voix, Rate 1 bar (0,50 Hz), Depth 30 %, Mix 38 %" },
+          "Guitare (nom de la piste) à 120 BPM : Chorus léger — 2 voix, Rate 1 bar (0,50 Hz), Depth 30 %, Mix 38 %" },
         // 150 BPM, one bar: 0.625 Hz, an exact binary half, written to even
         { chorusSynchro (150.0, 8, 38.0f), 150.0,
-          "Guitare (nom de la piste) \xc3\xa0 150 BPM : Chorus l\xc3\xa9ger \xe2\x80\x94 2 voix, Rate 1 bar (0,62 Hz), Depth 30 %, Mix 38 %" },
+          "Guitare (nom de la piste) à 150 BPM : Chorus léger — 2 voix, Rate 1 bar (0,62 Hz), Depth 30 %, Mix 38 %" },
         { batterie, 0.0,
-          "Batterie (nom de la piste) (tempo inconnu) : Flanger lent \xe2\x80\x94 Rate 0,20 Hz, Depth 60 %, Feedback 40 %, Mix 25 %" },
+          "Batterie (nom de la piste) (tempo inconnu) : Flanger lent — Rate 0,20 Hz, Depth 60 %, Feedback 40 %, Mix 25 %" },
         { phaser, -1.0,
-          "Effets (au son) (tempo inconnu) : Phaser \xe2\x80\x94 Rate 2,0 Hz, Depth 60 %, Feedback 45 %, Mix 25 %" },
+          "Effets (au son) (tempo inconnu) : Phaser — Rate 2,0 Hz, Depth 60 %, Feedback 45 %, Mix 25 %" },
         { tempo (127.5), 127.5,
-          "Guitare (au son) \xc3\xa0 128 BPM : Chorus l\xc3\xa9ger \xe2\x80\x94 2 voix, Rate 1 bar (0,53 Hz), Depth 30 %, Mix 38 %" },
+          "Guitare (au son) à 128 BPM : Chorus léger — 2 voix, Rate 1 bar (0,53 Hz), Depth 30 %, Mix 38 %" },
         { tempo (126.5), 126.5,
-          "Guitare (au son) \xc3\xa0 126 BPM : Chorus l\xc3\xa9ger \xe2\x80\x94 2 voix, Rate 1 bar (0,53 Hz), Depth 30 %, Mix 38 %" },
+          "Guitare (au son) à 126 BPM : Chorus léger — 2 voix, Rate 1 bar (0,53 Hz), Depth 30 %, Mix 38 %" },
         // a host's absurd tempo, beyond an int
         { tempo (126.5), 3.0e9,
-          "Guitare (au son) \xc3\xa0 3000000000 BPM : Chorus l\xc3\xa9ger \xe2\x80\x94 2 voix, Rate 1 bar (0,53 Hz), Depth 30 %, Mix 38 %" },
+          "Guitare (au son) à 3000000000 BPM : Chorus léger — 2 voix, Rate 1 bar (0,53 Hz), Depth 30 %, Mix 38 %" },
     };
     for (const auto& c : cas)
         EXPECT_EQ (texteResume (c.reglage, c.bpm, 4.0).toStdString(), std::string (c.attendu));
@@ -253,14 +253,14 @@ TEST (Analyse, QuatorzeValeurs)
     EXPECT_LE (basse.valeurs[11].valeur, 40.0f);
     EXPECT_EQ (basse.valeurs[10].valeur, 250.0f);
     EXPECT_TRUE (basse.message.startsWith (utf8 ("Basse (nom de la piste) (tempo inconnu) : Chorus, le grave reste net "
-                                                 "(Low Cut 250 Hz) \xe2\x80\x94 2 voix, Rate 0,50 Hz, Depth 30 %, Mix ")));
+                                                 "(Low Cut 250 Hz) — 2 voix, Rate 0,50 Hz, Depth 30 %, Mix ")));
 }
 
 TEST (Analyse, GuitareNommeeA120)
 {
     const auto r = analyser (signaux::guitare (44100.0), 44100.0, "Guitare", 120.0, 4.0);
     const auto mix = juce::String (juce::roundToInt (r.valeurs[11].valeur));
-    EXPECT_EQ (r.message.toStdString(), utf8 ("Guitare (nom de la piste) \xc3\xa0 120 BPM : Chorus l\xc3\xa9ger \xe2\x80\x94 "
+    EXPECT_EQ (r.message.toStdString(), utf8 ("Guitare (nom de la piste) à 120 BPM : Chorus léger — "
                                               "2 voix, Rate 1 bar (0,50 Hz), Depth 30 %, Mix ").toStdString()
                                              + mix.toStdString() + " %");
 }

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using vantrel::autoreglage::Auto;
-using vantrel::autoreglage::EtatAuto;
+using namespace vantrel::autoreglage;
 
 namespace
 {
@@ -33,14 +32,14 @@ protected:
 
 TEST_F (CaptureProcesseur, TailleSelonLaPreparation)
 {
-    EXPECT_EQ (reglage.capture.getNumSamples(), 0);   // never prepared: not ready
+    EXPECT_EQ (reglage.enregistrement().getNumSamples(), 0);   // never prepared: not ready
     struct Cas { double fs; int capacite; };
     const Cas cas[] = { { 44100.0, 264600 }, { 48000.0, 288000 }, { 22050.0, 132300 }, { 96000.0, 576000 } };
     for (const auto& c : cas)
     {
         processeur.prepareToPlay (c.fs, 512);
-        EXPECT_EQ (reglage.capture.getNumSamples(), c.capacite) << c.fs;
-        EXPECT_EQ (reglage.capture.getNumChannels(), 2);
+        EXPECT_EQ (reglage.enregistrement().getNumSamples(), c.capacite) << c.fs;
+        EXPECT_EQ (reglage.enregistrement().getNumChannels(), 2);
         EXPECT_EQ (reglage.frequence, c.fs);
     }
 }
@@ -60,12 +59,12 @@ TEST_F (CaptureProcesseur, PreparerAnouveauGardeOuReprend)
         EXPECT_EQ (reglage.ecrits.load(), 1000) << fs;
         EXPECT_TRUE (reglage.enEcoute.load()) << fs;
         EXPECT_EQ (reglage.frequence, 48000.0) << fs;
-        EXPECT_EQ (reglage.capture.getSample (1, 0), 1.0f) << fs;
+        EXPECT_EQ (reglage.enregistrement().getSample (1, 0), 1.0f) << fs;
     }
 
     // 0.1 Hz higher: one more sample of capacity, so re-sized, disarmed and zeroed
     processeur.prepareToPlay (48000.1, 512);
-    EXPECT_EQ (reglage.capture.getNumSamples(), 288001);
+    EXPECT_EQ (reglage.enregistrement().getNumSamples(), 288001);
     EXPECT_EQ (reglage.ecrits.load(), 0);
     EXPECT_FALSE (reglage.enEcoute.load());
     EXPECT_EQ (reglage.frequence, 48000.1);
@@ -81,8 +80,8 @@ TEST_F (CaptureProcesseur, BusMonoUnCanal)
     disposition.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
     ASSERT_TRUE (processeur.setBusesLayout (disposition));
     processeur.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (reglage.capture.getNumChannels(), 1);
-    EXPECT_EQ (reglage.capture.getNumSamples(), 288000);
+    EXPECT_EQ (reglage.enregistrement().getNumChannels(), 1);
+    EXPECT_EQ (reglage.enregistrement().getNumSamples(), 288000);
 }
 
 TEST_F (CaptureProcesseur, SeuilEtCanaux)
@@ -101,7 +100,7 @@ TEST_F (CaptureProcesseur, SeuilEtCanaux)
 
     // a mono block fills both channels of the stereo capture
     for (int i = 0; i < 100; ++i)
-        EXPECT_EQ (reglage.capture.getSample (0, i), reglage.capture.getSample (1, i));
+        EXPECT_EQ (reglage.enregistrement().getSample (0, i), reglage.enregistrement().getSample (1, i));
 
     juce::AudioBuffer<float> efface (2, 64);
     efface.clear();   // flagged clear: peak 0
@@ -112,15 +111,15 @@ TEST_F (CaptureProcesseur, SeuilEtCanaux)
 
     // a stereo block keeps its channels apart
     reglage.capturerBloc (constant (3, 10, 0.25f));
-    EXPECT_EQ (reglage.capture.getSample (0, 100), 0.25f);
-    EXPECT_EQ (reglage.capture.getSample (1, 100), 0.5f);
+    EXPECT_EQ (reglage.enregistrement().getSample (0, 100), 0.25f);
+    EXPECT_EQ (reglage.enregistrement().getSample (1, 100), 0.5f);
     EXPECT_EQ (reglage.ecrits.load(), 110);
 }
 
 TEST_F (CaptureProcesseur, PleinDesarme)
 {
     processeur.prepareToPlay (1000.0, 512);   // a 6000-sample capture
-    ASSERT_EQ (reglage.capture.getNumSamples(), 6000);
+    ASSERT_EQ (reglage.enregistrement().getNumSamples(), 6000);
     armer (reglage);
     const auto bloc = constant (2, 4096, 0.5f);
     reglage.capturerBloc (bloc);
@@ -128,7 +127,7 @@ TEST_F (CaptureProcesseur, PleinDesarme)
     reglage.capturerBloc (bloc);   // only 1904 fit; the rest is dropped
     EXPECT_EQ (reglage.ecrits.load(), 6000);
     EXPECT_FALSE (reglage.enEcoute.load());
-    EXPECT_EQ (reglage.capture.getSample (0, 5999), bloc.getSample (0, 1903));
+    EXPECT_EQ (reglage.enregistrement().getSample (0, 5999), bloc.getSample (0, 1903));
     reglage.enEcoute.store (true);
     reglage.capturerBloc (bloc);   // no room: nothing
     EXPECT_EQ (reglage.ecrits.load(), 6000);

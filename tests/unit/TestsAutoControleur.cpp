@@ -1,5 +1,6 @@
 #include "core/ModulationProcessor.h"
 #include "core/Parametres.h"
+#include "core/Utf8.h"
 
 #include "BoucleMessages.h"
 #include "ParoleEspeak.h"
@@ -12,14 +13,10 @@
 #include <memory>
 #include <thread>
 
-using vantrel::autoreglage::Auto;
-using vantrel::autoreglage::EtatAuto;
-using vantrel::autoreglage::Resultat;
-using vantrel::autoreglage::ValeurParametre;
+using namespace vantrel::autoreglage;
 
 namespace
 {
-juce::String utf8 (const char* t) { return juce::String (juce::CharPointer_UTF8 (t)); }
 
 /** Runs the message loop until the condition holds or the time is up. */
 template <typename Condition>
@@ -125,8 +122,7 @@ protected:
 
     juce::String message()
     {
-        const std::lock_guard<std::mutex> garde (reglage.verrou);
-        return reglage.message;
+        return reglage.copierMessage();
     }
 
     EtatAuto etat() const { return (EtatAuto) reglage.etat.load(); }
@@ -136,7 +132,7 @@ TEST_F (Controleur, PasPretAvantLaPreparation)
 {
     reglage.demarrer();
     EXPECT_EQ (etat(), EtatAuto::echec);
-    EXPECT_EQ (message(), utf8 ("Auto : le plugin n'est pas encore pr\xc3\xaat : relance la lecture."));
+    EXPECT_EQ (message(), utf8 ("Auto : le plugin n'est pas encore prêt : relance la lecture."));
     EXPECT_FALSE (reglage.isTimerRunning());
 
     processeur->prepareToPlay (48000.0, 512);
@@ -167,7 +163,7 @@ TEST_F (Controleur, SilenceRienEntendu)
     finDuTemps (reglage);
     ASSERT_TRUE (attendre ([&] { return etat() != EtatAuto::ecoute; }));
     EXPECT_EQ (etat(), EtatAuto::echec);
-    EXPECT_EQ (message(), utf8 ("Auto : je n'ai rien entendu : lance la lecture d'un passage o\xc3\xb9 ta piste joue, "
+    EXPECT_EQ (message(), utf8 ("Auto : je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, "
                                 "puis clique sur Auto."));
     EXPECT_FALSE (reglage.enEcoute.load());
     EXPECT_FALSE (reglage.isTimerRunning());
@@ -262,7 +258,7 @@ TEST_F (Controleur, CycleCompletGestesEtAnnulation)
     gestes.ordre.clear();
     reglage.annuler();
     EXPECT_EQ (etat(), EtatAuto::repos);
-    EXPECT_EQ (message(), utf8 ("R\xc3\xa9glages d'avant l'Auto remis."));
+    EXPECT_EQ (message(), utf8 ("Réglages d'avant l'Auto remis."));
     EXPECT_TRUE (reglage.valeursAvant.empty());
     for (size_t i = 0; i < avant.size(); ++i)
         EXPECT_EQ (valeurPlaine (*processeur, identifiantsParametres[i]), avant[i]) << identifiantsParametres[i];
@@ -302,7 +298,7 @@ TEST_F (Controleur, ArretPendantLEcoute)
     jouer (reglage, 48000);
     reglage.arreter();
     EXPECT_EQ (etat(), EtatAuto::repos);
-    EXPECT_EQ (message(), utf8 ("Auto arr\xc3\xaat\xc3\xa9."));
+    EXPECT_EQ (message(), utf8 ("Auto arrêté."));
     EXPECT_FALSE (reglage.enEcoute.load());
     EXPECT_FALSE (reglage.isTimerRunning());
     const int avant = reglage.ecrits.load();
@@ -327,7 +323,7 @@ TEST_F (Controleur, AnalyseQuiLance)
         reglage.demarrer();
         jouer (reglage, 288000);
         ASSERT_TRUE (attendre ([&] { return etat() == EtatAuto::echec; }));
-        EXPECT_EQ (message(), utf8 ("Auto : le calcul a \xc3\xa9" "chou\xc3\xa9."));
+        EXPECT_EQ (message(), utf8 ("Auto : le calcul a échoué."));
         EXPECT_EQ (valeurPlaine (*processeur, "mix"), mixAvant);
         EXPECT_TRUE (reglage.valeursAvant.empty());
     }
@@ -393,8 +389,7 @@ protected:
 
     juce::String message()
     {
-        const std::lock_guard<std::mutex> garde (reglage.verrou);
-        return reglage.message;
+        return reglage.copierMessage();
     }
 
     /** A host transport: playing, with a tempo and a 4/4 bar. */
@@ -445,7 +440,7 @@ protected:
 TEST_F (ControleurReel, InstalleeParLeConstructeur)
 {
     EXPECT_TRUE ((bool) reglage.analyse);
-    EXPECT_EQ (reglage.capture.getNumSamples(), 0);
+    EXPECT_EQ (reglage.enregistrement().getNumSamples(), 0);
 }
 
 TEST_F (ControleurReel, GuitareNommeeParLaPisteAuTempoDeLHote)
@@ -460,7 +455,7 @@ TEST_F (ControleurReel, GuitareNommeeParLaPisteAuTempoDeLHote)
     const auto notes = signaux::guitare (48000.0, 7.0);
     lancer (notes);
     ASSERT_EQ (etat(), EtatAuto::applique) << message();
-    EXPECT_TRUE (message().startsWith (utf8 ("Guitare (nom de la piste) \xc3\xa0 120 BPM : Chorus l\xc3\xa9ger \xe2\x80\x94 "
+    EXPECT_TRUE (message().startsWith (utf8 ("Guitare (nom de la piste) à 120 BPM : Chorus léger — "
                                              "2 voix, Rate 1 bar (0,50 Hz), Depth 30 %, Mix ")))
         << message();
     EXPECT_EQ (valeurPlaine (processeur, "mode"), 0.0f);
@@ -488,6 +483,6 @@ TEST_F (ControleurReel, ParoleSansNomNiTempo)
     lancer (parole.echantillons);
     ASSERT_EQ (etat(), EtatAuto::applique) << message();
     EXPECT_EQ (valeurPlaine (processeur, "mode"), 3.0f);   // Doubler
-    EXPECT_TRUE (message().startsWith ("Voix lead (au son) : Doubler discret") || message().startsWith (utf8 ("Voix rap (au son) : Doubler serr\xc3\xa9")))
+    EXPECT_TRUE (message().startsWith ("Voix lead (au son) : Doubler discret") || message().startsWith (utf8 ("Voix rap (au son) : Doubler serré")))
         << message();
 }

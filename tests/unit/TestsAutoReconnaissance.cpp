@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace vantrel::autoreglage;
 
 TEST (NomsDePiste, Categories)
@@ -35,8 +37,8 @@ TEST (NomsDePiste, Categories)
         { "Bass DI", CategorieNom::basse },
         { "BSS", CategorieNom::basse },
         { "Backing Vox", CategorieNom::choeurs },       // "back" before "vox"
-        { "Ch\xc5\x93urs", CategorieNom::choeurs },     // "Chœurs": "C" is lowered, "œ" matches
-        { "CH\xc5\x92UR", CategorieNom::inconnu },      // "CHŒUR": the capital ligature stays
+        { "Chœurs", CategorieNom::choeurs },            // "C" is lowered, "œ" matches
+        { "CHŒUR", CategorieNom::inconnu },             // the capital ligature stays
         { "Choeur", CategorieNom::choeurs },
         { "BGV", CategorieNom::choeurs },
         { "Harmonies", CategorieNom::choeurs },
@@ -44,7 +46,7 @@ TEST (NomsDePiste, Categories)
         { "Voix", CategorieNom::voix },
         { "Chant", CategorieNom::voix },
         { "Rap", CategorieNom::voix },
-        { "\xc3\x89" "chant FX", CategorieNom::voix },  // "Échant FX": the É byte stays, "chant" matches
+        { "Échant FX", CategorieNom::voix },            // the É bytes stay, "chant" matches
         { "FX Riser", CategorieNom::effets },
         { "Ambiance", CategorieNom::effets },
         { "Strings", CategorieNom::nappe },
@@ -89,11 +91,11 @@ TEST (NomsDePiste, PetitsTests)
     struct Cas { const char* nom; bool rim; };
     const Cas cas[] = { { "rim", true },   { "rim 2", true },  { "top rim", true }, { "snare_rim", true },
                         { "9rim", true },  { "prime", false }, { "trim", false },   { "ri", false },
-                        { "trim rim", true }, { "\xc3\xa9rim", true } };   // a UTF-8 byte is not an ASCII letter
+                        { "trim rim", true }, { "érim", true } };   // a UTF-8 byte is not an ASCII letter
     for (const auto& c : cas)
         EXPECT_EQ (rimEnDebutDeMot (c.nom), c.rim) << c.nom;
 
-    EXPECT_EQ (enMinusculesAscii ("AbC \xc3\x89T\xc5\x92"), "abc \xc3\x89t\xc5\x92");
+    EXPECT_EQ (enMinusculesAscii ("AbC ÉTŒ"), "abc ÉtŒ");
     EXPECT_FALSE (contientUnDe ("ki", { "kick" }));       // a keyword longer than the name never matches
     EXPECT_FALSE (commenceParUnDe ("b", { "bd" }));
     EXPECT_TRUE (commenceParUnDe ("bd", { "bd" }));
@@ -121,8 +123,8 @@ TEST (Instruments, NomsOctetPourOctet)
         EXPECT_STREQ (nomInstrument (c.instrument), c.nom);
         EXPECT_STREQ (nomReglage (c.instrument), c.reglage);
     }
-    EXPECT_STREQ (nomInstrument (Instrument::choeurs), "Ch\xc5\x93urs");
-    EXPECT_STREQ (nomReglage (Instrument::voixRap), "Doubler serr\xc3\xa9");
+    EXPECT_STREQ (nomInstrument (Instrument::choeurs), "Chœurs");
+    EXPECT_STREQ (nomReglage (Instrument::voixRap), "Doubler serré");
 }
 
 TEST (Instruments, TableDesPrereglages)
@@ -275,7 +277,8 @@ TEST_P (SonsSynthetises, ChacunSaRegle)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Frequences, SonsSynthetises, ::testing::Values (44100.0, 48000.0));
+INSTANTIATE_TEST_SUITE_P (Frequences, SonsSynthetises, ::testing::Values (44100.0, 48000.0),
+                          [] (const auto& cas) { return std::to_string ((int) cas.param); });
 
 TEST (SonsReels, ParoleFrancaiseEstUneVoix)
 {

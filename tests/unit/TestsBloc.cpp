@@ -69,7 +69,7 @@ TEST (Bloc, PeriodesDeMesureEnMorceaux)
     Processeur pr;
     auto t = pr.sinus (1000);
     pr.bloc (t);
-    EXPECT_EQ (pr.p.compteurPeriode, 40);
+    EXPECT_EQ (pr.p.positionDansLaPeriode(), 40);
     EXPECT_EQ (pr.p.affichage.indexHistorique.load(), 2);
 
     Processeur petit;
@@ -137,13 +137,13 @@ TEST (Bloc, SilenceEtTrameNonFinie)
     // A NaN frame: the dry part passes it, the meters skip it.
     pr.p.valeursBrutes[pMix]->store (0.0f);
     pr.p.affichage.creteSortie.store (0.0f);
-    const auto compte = pr.p.compteurEchantillons;
+    const auto compte = pr.p.echantillonsMesures();
     const auto anneau = pr.p.affichage.indexAnneau.load();
     juce::AudioBuffer<float> t (2, 1);
     t.setSample (0, 0, std::numeric_limits<float>::quiet_NaN());
     t.setSample (1, 0, 0.9f);
     pr.bloc (t);
-    EXPECT_EQ (pr.p.compteurEchantillons, compte);
+    EXPECT_EQ (pr.p.echantillonsMesures(), compte);
     EXPECT_EQ (pr.p.affichage.indexAnneau.load(), anneau);
     EXPECT_EQ (pr.p.affichage.creteSortie.load(), 0.0f);
 }
@@ -192,7 +192,7 @@ TEST (Bloc, CanauxEnTropEffacesBlocVideIgnore)
 
     juce::AudioBuffer<float> vide (2, 0);
     pr.bloc (vide);
-    EXPECT_EQ (pr.p.compteurPeriode, 64);
+    EXPECT_EQ (pr.p.positionDansLaPeriode(), 64);
 }
 
 // What the audio thread does in a host: every mode, stereo and mono, synced to a playing

@@ -1,4 +1,5 @@
 #include "OutilsControles.h"
+#include "core/Utf8.h"
 #include "editor/BoutonAuto.h"
 #include "editor/TextesControles.h"
 
@@ -8,7 +9,6 @@ using vantrel::autoreglage::EtatAuto;
 
 namespace
 {
-juce::String utf8 (const char* t) { return juce::String (juce::CharPointer_UTF8 (t)); }
 
 /** Feeds samples of sound to the capture in host-sized blocks, as the audio thread does. */
 void jouer (vantrel::autoreglage::Auto& reglage, int echantillons)
@@ -30,14 +30,14 @@ TEST (BoutonAuto, LibelleDeLEcoute)
 {
     struct Cas { int ecrits, capacite; const char* libelle; };
     constexpr Cas cas[] = {
-        { 0, 288000, "LANCE LA LECTURE\xe2\x80\xa6" },   // nothing captured yet
-        { 1, 288000, "\xc3\x89" "COUTE\xe2\x80\xa6 6 s" },
-        { 48000, 288000, "\xc3\x89" "COUTE\xe2\x80\xa6 5 s" },
-        { 240000, 288000, "\xc3\x89" "COUTE\xe2\x80\xa6 2 s" },   // single-precision progress: not 1 s
-        { 240001, 288000, "\xc3\x89" "COUTE\xe2\x80\xa6 1 s" },
-        { 287999, 288000, "\xc3\x89" "COUTE\xe2\x80\xa6 1 s" },
-        { 288000, 288000, "CALCUL\xe2\x80\xa6" },                 // full, waiting for the controller
-        { 264600, 264600, "CALCUL\xe2\x80\xa6" },
+        { 0, 288000, "LANCE LA LECTURE…" },   // nothing captured yet
+        { 1, 288000, "ÉCOUTE… 6 s" },
+        { 48000, 288000, "ÉCOUTE… 5 s" },
+        { 240000, 288000, "ÉCOUTE… 2 s" },   // single-precision progress: not 1 s
+        { 240001, 288000, "ÉCOUTE… 1 s" },
+        { 287999, 288000, "ÉCOUTE… 1 s" },
+        { 288000, 288000, "CALCUL…" },            // full, waiting for the controller
+        { 264600, 264600, "CALCUL…" },
     };
     for (const auto& c : cas)
     {
@@ -70,7 +70,7 @@ TEST (BoutonAuto, Construction)
     EXPECT_FALSE (bouton.survol);
     EXPECT_TRUE (bouton.surClic != nullptr);
     EXPECT_EQ (bouton.getTooltip(), utf8 (infobulleAuto) + utf8 (infobulleAutoSuite));
-    EXPECT_TRUE (bouton.getTooltip().contains (utf8 ("d'avant. Il reconna\xc3\xaet")));
+    EXPECT_TRUE (bouton.getTooltip().contains (utf8 ("d'avant. Il reconnaît")));
 }
 
 TEST (BoutonAuto, RepeintSurChangementOuPendantLaPulsation)
@@ -92,7 +92,7 @@ TEST (BoutonAuto, RepeintSurChangementOuPendantLaPulsation)
     reglage.etat.store ((int) EtatAuto::calcul);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE (bouton.rafraichir()) << i;   // the pulse
-    EXPECT_EQ (bouton.libelle, utf8 ("CALCUL\xe2\x80\xa6"));
+    EXPECT_EQ (bouton.libelle, utf8 ("CALCUL…"));
 
     reglage.etat.store ((int) EtatAuto::echec);
     EXPECT_TRUE (bouton.rafraichir());
@@ -130,8 +130,7 @@ protected:
     const juce::String& libelle() const { return editeur->boutonAuto->libelle; }
     juce::String message()
     {
-        const std::lock_guard<std::mutex> garde (processeur.reglageAuto.verrou);
-        return processeur.reglageAuto.message;
+        return processeur.reglageAuto.copierMessage();
     }
 
     int clics = 0;
@@ -151,16 +150,16 @@ TEST_F (BoutonAutoEditeur, PasPretPuisEcoutePuisArret)
     processeur.prepareToPlay (48000.0, 480);
     cliquerAuto();
     EXPECT_EQ (etat(), EtatAuto::ecoute);
-    EXPECT_EQ (libelle(), utf8 ("LANCE LA LECTURE\xe2\x80\xa6"));   // at once, without a tick
+    EXPECT_EQ (libelle(), utf8 ("LANCE LA LECTURE…"));   // at once, without a tick
     EXPECT_EQ (clics, 2);
 
     jouer (processeur.reglageAuto, 48000);
     editeur->tic();
-    EXPECT_EQ (libelle(), utf8 ("\xc3\x89" "COUTE\xe2\x80\xa6 5 s"));
+    EXPECT_EQ (libelle(), utf8 ("ÉCOUTE… 5 s"));
     EXPECT_NEAR (editeur->boutonAuto->derniereProgression, 1.0f / 6.0f, 1.0e-6f);
     jouer (processeur.reglageAuto, 240000 - 48000);
     EXPECT_TRUE (editeur->tic().boutonAuto);
-    EXPECT_EQ (libelle(), utf8 ("\xc3\x89" "COUTE\xe2\x80\xa6 2 s"));
+    EXPECT_EQ (libelle(), utf8 ("ÉCOUTE… 2 s"));
 
     // a release outside the button does nothing
     appuyer (centre (*editeur->boutonAuto));
@@ -173,7 +172,7 @@ TEST_F (BoutonAutoEditeur, PasPretPuisEcoutePuisArret)
     cliquerAuto();
     EXPECT_EQ (etat(), EtatAuto::repos);
     EXPECT_EQ (libelle(), "AUTO");
-    EXPECT_EQ (message(), utf8 ("Auto arr\xc3\xaat\xc3\xa9."));
+    EXPECT_EQ (message(), utf8 ("Auto arrêté."));
     EXPECT_EQ (clics, 3);
 }
 
@@ -182,7 +181,7 @@ TEST_F (BoutonAutoEditeur, CalculNeFaitRien)
     processeur.reglageAuto.etat.store ((int) EtatAuto::calcul);
     cliquerAuto();
     EXPECT_EQ (etat(), EtatAuto::calcul);
-    EXPECT_EQ (libelle(), utf8 ("CALCUL\xe2\x80\xa6"));
+    EXPECT_EQ (libelle(), utf8 ("CALCUL…"));
     EXPECT_EQ (clics, 1);
     EXPECT_TRUE (message().isEmpty());
     processeur.reglageAuto.etat.store ((int) EtatAuto::repos);
@@ -205,7 +204,7 @@ TEST_F (BoutonAutoEditeur, CycleCompletPuisAnnulation)
     jouer (processeur.reglageAuto, 288000);
     editeur->tic();
     EXPECT_EQ (etat(), EtatAuto::ecoute);   // the controller has not seen it yet
-    EXPECT_EQ (libelle(), utf8 ("CALCUL\xe2\x80\xa6"));
+    EXPECT_EQ (libelle(), utf8 ("CALCUL…"));
 
     // the controller's and the window's timers run: calcul, then the result applied
     for (int i = 0; i < 500 && etat() != EtatAuto::applique; ++i)
@@ -226,7 +225,7 @@ TEST_F (BoutonAutoEditeur, CycleCompletPuisAnnulation)
     EXPECT_EQ (valeurPlaine ("depth"), 50.0f);
     EXPECT_TRUE (journal.evenements.contains ("debut mix"));
     EXPECT_TRUE (journal.evenements.contains ("fin depth"));
-    EXPECT_EQ (message(), utf8 ("R\xc3\xa9glages d'avant l'Auto remis."));
+    EXPECT_EQ (message(), utf8 ("Réglages d'avant l'Auto remis."));
 }
 
 TEST_F (BoutonAutoEditeur, Survol)

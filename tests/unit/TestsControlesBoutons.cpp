@@ -1,4 +1,5 @@
 #include "OutilsControles.h"
+#include "core/Utf8.h"
 #include "editor/Bouton.h"
 #include "editor/LibellesBoutons.h"
 #include "editor/Modes.h"
@@ -11,7 +12,6 @@ namespace
 using B = IndexBouton;
 using BoutonsEditeur = EditeurAffiche;
 
-juce::String utf8 (const char* t) { return juce::String (juce::CharPointer_UTF8 (t)); }
 
 // the centre of a knob's body, in window coordinates
 juce::Point<float> corps (const ModulationEditor::Bouton& b)
@@ -31,7 +31,7 @@ TEST (Bouton, DeuxGeometries)
     EXPECT_EQ (mix.getBounds(), juce::Rectangle<int> (40, 392, 226, 236));
     EXPECT_EQ (mix.curseur.getBounds(), juce::Rectangle<int> (50, 41, 126, 126));
     EXPECT_EQ (mix.curseur.getMouseDragSensitivity(), 320);
-    EXPECT_EQ (mix.sousTitre, utf8 ("le m\xc3\xa9lange : ton son \xe2\x86\x94 l'effet"));
+    EXPECT_EQ (mix.sousTitre, utf8 ("le mélange : ton son ↔ l'effet"));
 
     EXPECT_FALSE (depth.grand);
     EXPECT_EQ (depth.curseur.getBounds(), juce::Rectangle<int> (47, 25, 66, 66));
@@ -87,7 +87,7 @@ TEST (Bouton, TextesDesValeurs)
         { B::rate, "rate", 0.8f, "0,80 Hz" },
         { B::rate, "rate", 10.0f, "10 Hz" },
         { B::depth, "depth", 0.0f, "0 %" },
-        { B::feedback, "feedback", -95.0f, "\xe2\x88\x92" "95 %" },
+        { B::feedback, "feedback", -95.0f, "−95 %" },
         { B::feedback, "feedback", 0.0f, "0 %" },
         { B::feedback, "feedback", 50.0f, "+50 %" },
         { B::voix, "voix", 4.0f, "4" },
@@ -103,7 +103,7 @@ TEST (Bouton, TextesDesValeurs)
         { B::coupeHaut, "coupeHaut", 1000.0f, "1,0 kHz" },
         { B::coupeBas, "coupeBas", 80.0f, "80 Hz" },
         { B::coupeBas, "coupeBas", 1000.0f, "1,0 kHz" },
-        { B::sortie, "sortie", -12.0f, "\xe2\x88\x92" "12,0 dB" },
+        { B::sortie, "sortie", -12.0f, "−12,0 dB" },
         { B::sortie, "sortie", 0.0f, "0,0 dB" },
         { B::sortie, "sortie", 0.1f, "+0,1 dB" },
     };

@@ -43,7 +43,7 @@ TEST (Modes, SuitLeParametreArrondiAuPair)
     auto modes = creerModes (parametre);
     EXPECT_EQ (modes->modeActif, 2);   // the initial update reports the current value at once
     EXPECT_EQ (modes->survol, -1);
-    EXPECT_EQ (modes->getTooltip(), texteOuVide (infobulleModes));
+    EXPECT_EQ (modes->getTooltip(), utf8 (infobulleModes));
     EXPECT_EQ (modes->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 
     struct Cas { float valeur; int mode; };

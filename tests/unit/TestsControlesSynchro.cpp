@@ -1,5 +1,6 @@
 #include "OutilsControles.h"
 #include "core/Parametres.h"
+#include "core/Utf8.h"
 #include "editor/PaletteTheme.h"
 #include "editor/Synchro.h"
 #include "editor/TextesControles.h"
@@ -8,7 +9,6 @@ namespace
 {
 using SynchroEditeur = EditeurAffiche;
 
-juce::String utf8 (const char* t) { return juce::String (juce::CharPointer_UTF8 (t)); }
 
 struct Article
 {
@@ -46,12 +46,12 @@ TEST (Synchro, SuitSesDeuxParametres)
     EXPECT_FALSE (pilule.survol);
     EXPECT_EQ (pilule.getTooltip(), utf8 (infobulleSynchro));
 
-    EXPECT_EQ (pilule.legende(), utf8 ("SYNC : OFF  \xe2\x96\xbe"));
+    EXPECT_EQ (pilule.legende(), utf8 ("SYNC : OFF  ▾"));
     arbre.getParameter ("sync")->setValueNotifyingHost (1.0f);
     EXPECT_TRUE (pilule.actif);
-    EXPECT_EQ (pilule.legende(), utf8 ("SYNC : 1/8D  \xe2\x96\xbe"));
+    EXPECT_EQ (pilule.legende(), utf8 ("SYNC : 1/8D  ▾"));
     note->setValueNotifyingHost (note->convertTo0to1 (7.0f));
-    EXPECT_EQ (pilule.legende(), utf8 ("SYNC : 1/2  \xe2\x96\xbe"));
+    EXPECT_EQ (pilule.legende(), utf8 ("SYNC : 1/2  ▾"));
 
     struct Cas { float valeur; int index; };
     constexpr Cas cas[] = { { 2.5f, 2 }, { 3.5f, 4 }, { 11.0f, 10 }, { -1.0f, 0 }, { 9.49f, 9 } };

@@ -31,6 +31,11 @@ std::string nomCas (const CasMoteur& c)
            + std::to_string ((int) c.frequence) + (c.stereo ? "_stereo" : "_mono");
 }
 
+void PrintTo (const CasMoteur& c, std::ostream* flux)
+{
+    *flux << nomCas (c);
+}
+
 std::vector<CasMoteur> casMoteur()
 {
     std::vector<CasMoteur> cas;

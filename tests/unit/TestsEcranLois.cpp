@@ -1,5 +1,6 @@
 // The display's scales, grids, information lines and readouts, with the texts the user reads.
 
+#include "core/Utf8.h"
 #include "core/engine/Rythme.h"
 #include "editor/EchelleMouvement.h"
 #include "editor/EchellePrises.h"
@@ -9,11 +10,6 @@
 
 namespace
 {
-juce::String u8 (const char* t)
-{
-    return juce::String::fromUTF8 (t);
-}
-
 InstantaneParametres reglages (int mode, float depth = 50.0f)
 {
     InstantaneParametres s;
@@ -53,7 +49,7 @@ TEST_F (LoisMouvement, UneVoixDeChorus)
     EXPECT_EQ (etiquettes (0, e), (Textes { "6,0 ms", "8,0 ms", "10 ms", "12 ms", "14 ms" }));
 
     const auto f = frequenceLfo (s, 4.0);
-    EXPECT_EQ (texteInfoMouvement (s, f, courbes), u8 ("RATE 0,80 Hz  ·  ± 2,5 ms autour de 10 ms"));
+    EXPECT_EQ (texteInfoMouvement (s, f, courbes), utf8 ("RATE 0,80 Hz  ·  ± 2,5 ms autour de 10 ms"));
     EXPECT_EQ (texteCycle (s, f), "1 cycle = 1,25 s");
 
     EXPECT_FLOAT_EQ (positionEchelle (e, 6.0), 0.0f);
@@ -71,7 +67,7 @@ TEST_F (LoisMouvement, ChorusSansProfondeur)
     EXPECT_EQ (e.lo, 11.0);
     EXPECT_EQ (e.hi, 13.0);
     EXPECT_EQ (graduationsMouvement (Mode::chorus, e), (std::vector<double> { 11, 12, 13 }));
-    EXPECT_TRUE (texteInfoMouvement (s, 0.8, courbes).contains (u8 ("± 0,0 ms autour de 12 ms")));
+    EXPECT_TRUE (texteInfoMouvement (s, 0.8, courbes).contains (utf8 ("± 0,0 ms autour de 12 ms")));
 
     // a short delay: the scale never goes below 0
     s.depth = 100.0f;
@@ -90,7 +86,7 @@ TEST_F (LoisMouvement, PhaserEtFlanger)
     const auto ep = echelleMouvement (Mode::phaser, {});
     EXPECT_TRUE (ep.logarithmique);
     EXPECT_EQ (etiquettes (2, ep), (Textes { "100 Hz", "300 Hz", "1,0 kHz", "3,0 kHz" }));
-    EXPECT_EQ (texteInfoMouvement (phaser, 0.8, {}), u8 ("RATE 0,80 Hz  ·  247 Hz → 2,0 kHz"));
+    EXPECT_EQ (texteInfoMouvement (phaser, 0.8, {}), utf8 ("RATE 0,80 Hz  ·  247 Hz → 2,0 kHz"));
     EXPECT_FLOAT_EQ (positionEchelle (ep, 50.0), 0.0f);
     EXPECT_FLOAT_EQ (positionEchelle (ep, 8000.0), 1.0f);
     EXPECT_NEAR (positionEchelle (ep, 632.45553), 0.5f, 1.0e-6f);   // the geometric middle
@@ -101,7 +97,7 @@ TEST_F (LoisMouvement, PhaserEtFlanger)
     EXPECT_EQ (ef.lo, 0.3);
     EXPECT_EQ (ef.hi, 12.0);
     EXPECT_EQ (etiquettes (1, ef), (Textes { "0,5 ms", "1,0 ms", "2,0 ms", "5,0 ms", "10 ms" }));
-    EXPECT_EQ (texteInfoMouvement (flanger, 0.8, {}), u8 ("RATE 0,80 Hz  ·  0,9 ms → 4,1 ms"));
+    EXPECT_EQ (texteInfoMouvement (flanger, 0.8, {}), utf8 ("RATE 0,80 Hz  ·  0,9 ms → 4,1 ms"));
 }
 
 TEST_F (LoisMouvement, TempoEtCycle)
@@ -112,13 +108,13 @@ TEST_F (LoisMouvement, TempoEtCycle)
     s.tempo = 120.0;
     const auto f = frequenceLfo (s, 4.0);
     EXPECT_DOUBLE_EQ (f, 2.0);
-    EXPECT_TRUE (texteInfoMouvement (s, f, {}).startsWith (u8 ("RATE 1/4 · 2,0 Hz  ·  ")));
+    EXPECT_TRUE (texteInfoMouvement (s, f, {}).startsWith (utf8 ("RATE 1/4 · 2,0 Hz  ·  ")));
     EXPECT_EQ (texteCycle (s, f), "1 cycle = 500 ms (1/4)");
 
     s.sync = false;
     EXPECT_EQ (texteCycle (s, 1.0), "1 cycle = 1,00 s");
     EXPECT_EQ (texteCycle (s, 1.01), "1 cycle = 990 ms");
-    EXPECT_EQ (texteCycle (s, 0.0), u8 ("1 cycle = —"));
+    EXPECT_EQ (texteCycle (s, 0.0), utf8 ("1 cycle = —"));
 }
 
 struct CasPrises
@@ -151,7 +147,7 @@ TEST (LoisPrises, EchellesEtInformation)
         EXPECT_EQ (e.bas, c.bas) << c.info;
         EXPECT_EQ (e.haut, c.haut) << c.info;
         EXPECT_EQ (e.pas(), c.pas) << c.info;
-        EXPECT_EQ (texteInfoPrises (plage.plusLarge, (double) s.detune), u8 (c.info));
+        EXPECT_EQ (texteInfoPrises (plage.plusLarge, (double) s.detune), utf8 (c.info));
         if (c.etiquettes.empty())
             continue;
         Textes attendues, lues;
@@ -196,7 +192,7 @@ TEST (LecturesStereo, SeuilsDeCouleurEtTextes)
     for (const auto& c : correlations)
     {
         const auto l = lectureCorrelation (p, c.valeur, false);
-        EXPECT_EQ (l.texte, u8 (c.texte)) << c.valeur;
+        EXPECT_EQ (l.texte, utf8 (c.texte)) << c.valeur;
         EXPECT_EQ (l.couleur, p.*c.couleur) << c.valeur;
     }
 
@@ -208,7 +204,7 @@ TEST (LecturesStereo, SeuilsDeCouleurEtTextes)
     for (const auto& c : pertes)
     {
         const auto l = lecturePerteMono (p, c.valeur, false);
-        EXPECT_EQ (l.texte, u8 (c.texte)) << c.valeur;
+        EXPECT_EQ (l.texte, utf8 (c.texte)) << c.valeur;
         EXPECT_EQ (l.couleur, p.*c.couleur) << c.valeur;
     }
 
@@ -223,7 +219,7 @@ TEST (LecturesStereo, SeuilsDeCouleurEtTextes)
     for (const auto& l : { lectureCorrelation (p, -1.0f, true), lecturePerteMono (p, -60.0f, true),
                            lectureLargeur (p, 1.0f, true) })
     {
-        EXPECT_EQ (l.texte, u8 ("—"));
+        EXPECT_EQ (l.texte, utf8 ("—"));
         EXPECT_EQ (l.couleur, p.texteSecondaire);
     }
 }

@@ -6,6 +6,7 @@
 // (then look at them before committing); every render also goes to rendus-ecran/.
 
 #include "core/ModulationProcessor.h"
+#include "core/Utf8.h"
 #include "editor/Ecran.h"
 #include "editor/LecturesStereo.h"
 
@@ -326,7 +327,7 @@ TEST (FenetreEcran, PlaceEtInfobulle)
     EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (16, 124, 1048, 230));
     EXPECT_TRUE (e.isVisible());
     EXPECT_EQ (e.getParentComponent(), &f.editeur);
-    EXPECT_TRUE (e.getTooltip().startsWith (juce::String::fromUTF8 ("À gauche, LE MOUVEMENT : ")));
+    EXPECT_TRUE (e.getTooltip().startsWith (utf8 ("À gauche, LE MOUVEMENT : ")));
     EXPECT_EQ (e.zoneMouvement, juce::Rectangle<float> (52, 34, 606, 168));
     EXPECT_EQ (e.zoneStereo, juce::Rectangle<float> (694, 34, 338, 186));
     EXPECT_EQ (e.echelleGonio, 0.0f);

@@ -251,9 +251,9 @@ TEST (TimerEditeur, SondeDuModeSombreUneFoisParSeconde)
 
 TEST (TextesEditeur, Boutons)
 {
-    EXPECT_STREQ (textesBouton (B::feedback).texteDebut, "\xE2\x88\x92" "95");    // U+2212
-    EXPECT_STREQ (textesBouton (B::sortie).texteDebut, "\xE2\x88\x92" "12");
-    EXPECT_STREQ (textesBouton (B::sortie).infobulle, "Output : le volume de sortie (\xE2\x88\x92" "12 \xC3\xA0 +12 dB).");
+    EXPECT_STREQ (textesBouton (B::feedback).texteDebut, "−95");    // U+2212
+    EXPECT_STREQ (textesBouton (B::sortie).texteDebut, "−12");
+    EXPECT_STREQ (textesBouton (B::sortie).infobulle, "Output : le volume de sortie (−12 à +12 dB).");
     EXPECT_TRUE (textesBouton (B::mix).grand);
     constexpr const char* identifiants[] = { "mix", "rate", "depth", "feedback", "voix", "detune", "delaiChorus",
                                              "delaiDoubler", "largeur", "coupeHaut", "coupeBas", "sortie" };
@@ -264,12 +264,12 @@ TEST (TextesEditeur, Boutons)
         EXPECT_EQ (t.grand, i == 0) << i;
         EXPECT_EQ (juce::String (t.sousTitre).isEmpty(), i != 0) << i;
         // ordinary spaces only: no no-break space anywhere
-        const auto info = texteOuVide (t.infobulle);
+        const auto info = utf8 (t.infobulle);
         EXPECT_FALSE (info.containsChar (0xA0) || info.containsChar (0x202F)) << i;
         EXPECT_TRUE (info.contains (" : ")) << i;
     }
-    EXPECT_TRUE (texteOuVide (textesBouton (B::feedback).infobulle).contains (texteOuVide ("\xC2\xAB creux \xC2\xBB")));
-    EXPECT_TRUE (texteOuVide (infobulleEcran).startsWith (texteOuVide ("\xC3\x80 gauche, LE MOUVEMENT : ")));
+    EXPECT_TRUE (utf8 (textesBouton (B::feedback).infobulle).contains (utf8 ("« creux »")));
+    EXPECT_TRUE (utf8 (infobulleEcran).startsWith (utf8 ("À gauche, LE MOUVEMENT : ")));
 }
 
 TEST (TextesPied, TempoArrondiAuPair)
@@ -286,11 +286,11 @@ TEST (TextesPied, TempoArrondiAuPair)
 TEST (TextesPied, LigneDeLatence)
 {
     EXPECT_TRUE (texteLien (false).isEmpty());
-    EXPECT_EQ (texteLien (true), texteOuVide (" \xC2\xB7 reli\xC3\xA9 \xC3\xA0 Tolmeris"));
+    EXPECT_EQ (texteLien (true), utf8 (" · relié à Tolmeris"));
     EXPECT_EQ (ligneLatence (texteTempo (false, 0.0), texteLien (false)),
-               texteOuVide ("Aucune latence \xC2\xB7 tempo inconnu (120 BPM pour Sync) \xC2\xB7 le son d'origine "
-                            "n'est jamais retard\xC3\xA9 ; Mix 0 % : il ressort intact"));
-    EXPECT_TRUE (ligneLatence (texteTempo (true, 90.0), texteLien (true)).endsWith (texteOuVide ("intact \xC2\xB7 reli\xC3\xA9 \xC3\xA0 Tolmeris")));
+               utf8 ("Aucune latence · tempo inconnu (120 BPM pour Sync) · le son d'origine "
+                            "n'est jamais retardé ; Mix 0 % : il ressort intact"));
+    EXPECT_TRUE (ligneLatence (texteTempo (true, 90.0), texteLien (true)).endsWith (utf8 ("intact · relié à Tolmeris")));
     EXPECT_STREQ (prefixeAuto, "AUTO  ");
 }
 
@@ -355,14 +355,14 @@ TEST (TimerEditeur, LienEtStatutRepeignentLePiedSeulement)
     ASSERT_TRUE (essaisReseau::attendreLien (processeur.membre, true, 4000));
     EXPECT_TRUE (editeur.tic().pied);
 
-    processeur.reglageAuto.definirMessage (texteOuVide ("Auto arr\xC3\xAAt\xC3\xA9."));
+    processeur.reglageAuto.definirMessage (utf8 ("Auto arrêté."));
     r = editeur.tic();
     EXPECT_TRUE (r.pied);
     EXPECT_FALSE (r.fenetre || r.boutonRate);
-    EXPECT_EQ (editeur.messageAuto, texteOuVide ("Auto arr\xC3\xAAt\xC3\xA9."));
+    EXPECT_EQ (editeur.messageAuto, utf8 ("Auto arrêté."));
 
     // the same text set again repaints nothing; an empty one brings the latency line back
-    processeur.reglageAuto.definirMessage (texteOuVide ("Auto arr\xC3\xAAt\xC3\xA9."));
+    processeur.reglageAuto.definirMessage (utf8 ("Auto arrêté."));
     EXPECT_TRUE (rienARepeindre (editeur.tic()));
     processeur.reglageAuto.definirMessage ({});
     EXPECT_TRUE (editeur.tic().pied);

@@ -3,6 +3,7 @@
 // at them before committing). Every render also goes to rendus-editeur/ beside the binary.
 
 #include "core/ModulationProcessor.h"
+#include "core/Utf8.h"
 #include "editor/DispositionEditeur.h"
 #include "editor/ModulationEditor.h"
 
@@ -33,6 +34,11 @@ struct CasRendu
     EtatAuto etat;
 };
 
+void PrintTo (const CasRendu& c, std::ostream* flux)
+{
+    *flux << c.nom;
+}
+
 /** A leader for the cases drawn linked; made before the processor, so that its member
     links at its first pass. */
 std::unique_ptr<essaisReseau::PairBrut> chefSi (bool relie)
@@ -47,7 +53,7 @@ void regler (ModulationProcessor& p, const CasRendu& c)
     p.affichage.tempoConnu.store (c.tempoConnu);
     p.affichage.tempo.store (c.tempo);
     EXPECT_TRUE (essaisReseau::attendreLien (p.membre, c.relie, 3000)) << c.nom;
-    p.reglageAuto.definirMessage (juce::String::fromUTF8 (c.message));
+    p.reglageAuto.definirMessage (utf8 (c.message));
     p.reglageAuto.etat.store ((int) c.etat);
 }
 

@@ -85,8 +85,8 @@ TEST (OutilsDessin, PointSurCercle)
 
 TEST (OutilsDessin, TexteOuVide)
 {
-    EXPECT_TRUE (texteOuVide (nullptr).isEmpty());
-    const auto t = texteOuVide ("relié −12");
+    EXPECT_TRUE (utf8 (nullptr).isEmpty());
+    const auto t = utf8 ("relié −12");
     EXPECT_EQ (t.length(), 9);
     EXPECT_EQ (t[4], (juce::juce_wchar) 0xE9);
     EXPECT_EQ (t[6], (juce::juce_wchar) 0x2212);

@@ -1,4 +1,5 @@
-#include "editor/FormatsValeurs.h"
+#include "core/FormatsValeurs.h"
+#include "core/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 namespace
 {
 // "−" U+2212 as UTF-8 bytes, so every expectation below is byte-exact.
-#define MOINS "\xe2\x88\x92"
+#define MOINS "−"
 
 struct Cas
 {
@@ -19,7 +20,6 @@ struct Cas
     const char* attendu;
 };
 
-juce::String octets (const char* utf8) { return juce::String (juce::CharPointer_UTF8 (utf8)); }
 
 const auto decimales = [] (int n) { return [n] (double x) { return texteDecimal (x, n); }; };
 const auto signe = [] (int n) { return [n] (double x) { return texteSigne (x, n); }; };
@@ -89,7 +89,7 @@ void verifierTable()
     for (const auto& c : cas)
     {
         const auto texte = c.fonction (c.valeur);
-        EXPECT_EQ (texte.toStdString(), octets (c.attendu).toStdString()) << c.nom << " (" << c.valeur << ")";
+        EXPECT_EQ (texte.toStdString(), utf8 (c.attendu).toStdString()) << c.nom << " (" << c.valeur << ")";
     }
 }
 } // namespace

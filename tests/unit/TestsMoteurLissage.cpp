@@ -1,5 +1,6 @@
 #include "OutilsMoteur.h"
 
+#include "core/Parametres.h"
 #include "core/engine/CourbeDouce.h"
 #include "core/engine/FiltreSvf.h"
 
@@ -300,4 +301,5 @@ TEST_P (MoteurSansClic, SautDeReglageSansMarche)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Modes, MoteurSansClic, ::testing::Values (0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P (Modes, MoteurSansClic, ::testing::Values (0, 1, 2, 3),
+                          [] (const auto& cas) { return std::string (nomsModes[cas.param]); });

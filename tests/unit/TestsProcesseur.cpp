@@ -26,8 +26,8 @@ TEST (Processeur, PeriodeDeMesure)
     {
         ModulationProcessor p;
         p.prepareToPlay (c.frequence, 512);
-        EXPECT_EQ (p.periodeMesure, c.periode) << c.frequence;
-        EXPECT_NEAR (p.coefLissageMesure, 0.0327838995, 1.0e-9);
+        EXPECT_EQ (p.periodeDeMesure(), c.periode) << c.frequence;
+        EXPECT_NEAR (p.lissageDesMesures(), 0.0327838995, 1.0e-9);
     }
 }
 

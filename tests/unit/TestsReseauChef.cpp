@@ -2,6 +2,7 @@
 
 #include "core/ModulationProcessor.h"
 #include "core/Parametres.h"
+#include "core/Utf8.h"
 #include "network/Chef.h"
 #include "network/Membre.h"
 #include "network/Messages.h"
@@ -166,7 +167,7 @@ TEST_F (ChefEtProcesseur, ReglerNeToucheRienQuandLeMessageNeVisePasUnParametre)
 
 TEST_F (ChefEtProcesseur, LeNomDePisteArriveTelQuel)
 {
-    const auto nom = juce::String::fromUTF8 ("  Fl\xc3\xbbte \xe2\x80\x94 \xc3\xa9t\xc3\xa9 ");
+    const auto nom = utf8 ("  Flûte — été ");
     juce::AudioProcessor::TrackProperties proprietes;
     proprietes.name = nom;
     processeur->updateTrackProperties (proprietes);

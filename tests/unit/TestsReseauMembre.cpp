@@ -1,6 +1,7 @@
 #include "OutilsReseau.h"
 
 #include "core/ModulationProcessor.h"
+#include "core/Utf8.h"
 #include "network/Json.h"
 #include "network/Membre.h"
 #include "network/Messages.h"
@@ -155,21 +156,21 @@ TEST_F (MembreNu, SansListeLeSalutPorteUnTableauVideEtRienNeSuit)
 
 TEST_F (MembreNu, EnvoieLeNomDePisteEnUtf8BrutEtUneSeuleFois)
 {
-    const auto guitare = juce::String::fromUTF8 ("Guitare \xc3\xa9lectrique");
+    const auto guitare = utf8 ("Guitare électrique");
     membre->definirPiste (guitare);   // unlinked: stored, and carried by the greeting
 
     PairBrut pair (base());
     brancher();
     ASSERT_TRUE (pair.accepter (3000));
     const auto salut = pair.lireTexte (2000);
-    EXPECT_TRUE (salut.contains (juce::String::fromUTF8 ("\"piste\": \"Guitare \xc3\xa9lectrique\"")));
+    EXPECT_TRUE (salut.contains (utf8 ("\"piste\": \"Guitare électrique\"")));
 
     membre->definirPiste (guitare);
-    membre->definirPiste (juce::String::fromUTF8 ("Basse \xc3\xa0 cordes"));
+    membre->definirPiste (utf8 ("Basse à cordes"));
 
     juce::MemoryBlock charge;
     ASSERT_TRUE (pair.lireTrame (charge, 1000));
-    const std::string attendu = "{\"type\": \"piste\", \"piste\": \"Basse \xc3\xa0 cordes\"}";
+    const std::string attendu = "{\"type\": \"piste\", \"piste\": \"Basse à cordes\"}";
     EXPECT_EQ (std::string (static_cast<const char*> (charge.getData()), charge.getSize()), attendu);
     EXPECT_TRUE (pair.silencieux (300));
 }

@@ -1,4 +1,4 @@
-#include "autoadjust/AnalyseContexte.h"
+#include "core/AnalyseContexte.h"
 
 #include "autoadjust/Analyse.h"
 #include "core/ModulationProcessor.h"

@@ -1,4 +1,4 @@
-#include "network/FilMesures.h"
+#include "core/FilMesures.h"
 
 #include "core/Decibels.h"
 #include "core/Parametres.h"

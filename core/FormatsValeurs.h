@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Utf8.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -44,7 +46,7 @@
     if (valeur > 0.0)
         return "+" + chiffres;
     if (valeur < 0.0)
-        return juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) + chiffres;
+        return utf8 ("−") + chiffres;
     return chiffres;
 }
 

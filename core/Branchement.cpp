@@ -1,4 +1,4 @@
-#include "network/Branchement.h"
+#include "core/Branchement.h"
 
 #include "core/Parametres.h"
 #include "network/Messages.h"
