@@ -40,7 +40,8 @@ bool memeIid (const TUID a, const TUID b)
 
 //==============================================================================
 /** The host's own connection to the X server: parent windows, their children, pictures of
-    them and synthesised clicks. Xlib is loaded at run time: the tests link no X library. */
+    them and synthesised clicks. Xlib is loaded at run time: the tests link no X library.
+    One for the whole run (see `xlib`). */
 class Xlib
 {
 public:
@@ -113,17 +114,18 @@ public:
         return resultat;
     }
 
-    /** What a window shows, read back from the server; null when it cannot be read. */
-    juce::Image photographier (Window w, int largeur, int hauteur)
+    /** What an area of a window shows, read back from the server; null when it cannot be read. */
+    juce::Image photographier (Window w, juce::Rectangle<int> zone)
     {
         juce::Image photo;
-        if (auto* xi = prendre (affichage, w, 0, 0, (unsigned) largeur, (unsigned) hauteur, AllPlanes, ZPixmap))
+        if (auto* xi = prendre (affichage, w, zone.getX(), zone.getY(), (unsigned) zone.getWidth(),
+                                (unsigned) zone.getHeight(), AllPlanes, ZPixmap))
         {
             if (xi->bits_per_pixel == 32)
             {
-                photo = juce::Image (juce::Image::RGB, largeur, hauteur, false);
-                for (int y = 0; y < hauteur; ++y)
-                    for (int x = 0; x < largeur; ++x)
+                photo = juce::Image (juce::Image::RGB, zone.getWidth(), zone.getHeight(), false);
+                for (int y = 0; y < zone.getHeight(); ++y)
+                    for (int x = 0; x < zone.getWidth(); ++x)
                         photo.setPixelAt (x, y, juce::Colour ((juce::uint32) XGetPixel (xi, x, y) | 0xff000000u));
             }
             XDestroyImage (xi);
@@ -179,6 +181,14 @@ private:
     decltype (&XSetErrorHandler) gestionErreurs = nullptr;
     XErrorHandler ancienGestionnaire = nullptr;
 };
+
+// Kept open for the whole run: a server whose last client leaves resets, and refuses
+// connections for a while.
+Xlib& xlib()
+{
+    static Xlib connexion;
+    return connexion;
+}
 
 //==============================================================================
 /** The host's frame, which is also its run loop: the plug-in finds the loop by asking the
@@ -584,14 +594,21 @@ protected:
         support->release();
     }
 
-    static juce::Point<int> tailleVue (IPlugView* vue)
+    using Taille = std::pair<int, int>;
+
+    static Taille largeurHauteur (const ViewRect& r)
     {
-        ViewRect r;
-        EXPECT_EQ (vue->getSize (&r), kResultTrue);
         return { r.right - r.left, r.bottom - r.top };
     }
 
-    Xlib x;
+    static Taille tailleVue (IPlugView* vue)
+    {
+        ViewRect r;
+        EXPECT_EQ (vue->getSize (&r), kResultTrue);
+        return largeurHauteur (r);
+    }
+
+    Xlib& x = xlib();
     juce::DynamicLibrary module;
     bool entre = false;
     IPluginFactory* usine = nullptr;
@@ -601,11 +618,11 @@ protected:
 };
 
 // Pixels that differ between two pictures of the same size.
-int pixelsDifferents (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> zone)
+int pixelsDifferents (const juce::Image& a, const juce::Image& b)
 {
     int n = 0;
-    for (int y = zone.getY(); y < zone.getBottom(); ++y)
-        for (int x = zone.getX(); x < zone.getRight(); ++x)
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
             n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
     return n;
 }
@@ -624,7 +641,7 @@ TEST_F (VueVst3, OuvertureEtFermetureSousAudio)
         auto* vue = ouvrirVue (*insert, parent);
         ASSERT_NE (vue, nullptr);
         cadre.tourner (cycle == 0 ? 600 : 120);
-        EXPECT_EQ (tailleVue (vue), juce::Point<int> (largeurEditeur, hauteurEditeur)) << cycle;
+        EXPECT_EQ (tailleVue (vue), Taille (largeurEditeur, hauteurEditeur)) << cycle;
         EXPECT_EQ (x.enfants (parent).size(), 1u) << cycle;
         EXPECT_FALSE (cadre.descripteurs.empty()) << cycle;
 
@@ -678,7 +695,7 @@ TEST_F (VueVst3, ProjetFermeVueOuverte)
     auto* vue = ouvrirVue (*insert, creerParent());
     ASSERT_NE (vue, nullptr);
     cadre.tourner (100);
-    EXPECT_EQ (tailleVue (vue), juce::Point<int> (largeurEditeur, hauteurEditeur));
+    EXPECT_EQ (tailleVue (vue), Taille (largeurEditeur, hauteurEditeur));
     fermerVue (vue);
 }
 
@@ -697,11 +714,15 @@ TEST_F (VueVst3, DeuxVuesUneBoucle)
     fermerVue (vuePremier);
     premier.reset();
     cadre.tourner (100);
+    EXPECT_FALSE (cadre.descripteurs.empty()) << "the surviving view's run loop was dropped";
 
     const auto enfants = x.enfants (parentSecond);
     ASSERT_EQ (enfants.size(), 1u);
     const auto fenetre = enfants[0];
-    const auto avant = x.photographier (fenetre, largeurEditeur, hauteurEditeur);
+    const juce::Rectangle<int> rangees (316, 364, 748, 300);   // the knob rows right of the divider
+    const auto avant = x.photographier (fenetre, rangees);
+    if (avant.isNull())
+        GTEST_SKIP() << "the window could not be read";
 
     // the mode selector's fourth cell, "Doubler"
     x.cliquer (fenetre, 936, 86);
@@ -710,12 +731,15 @@ TEST_F (VueVst3, DeuxVuesUneBoucle)
         << "the surviving view answered no click";
     EXPECT_DOUBLE_EQ (second->controleur->getParamNormalized (id), 1.0);
 
-    // the knob rows of the new mode are drawn
-    cadre.tourner (400);
-    const auto apres = x.photographier (fenetre, largeurEditeur, hauteurEditeur);
-    if (avant.isNull() || apres.isNull())
-        GTEST_SKIP() << "the window could not be read";
-    EXPECT_GT (pixelsDifferents (avant, apres, { 316, 364, 748, 300 }), 2000);
+    // the knob rows of the new mode are drawn (after the backdrop renders again)
+    bool repeint = false;
+    for (int i = 0; i < 40 && ! repeint; ++i)
+    {
+        cadre.tourner (100);
+        const auto apres = x.photographier (fenetre, rangees);
+        repeint = apres.isValid() && pixelsDifferents (avant, apres) > 2000;
+    }
+    EXPECT_TRUE (repeint) << "the surviving view did not repaint";
 
     fermerVue (vueSecond);
     EXPECT_EQ (cadre.references.load(), 1);
@@ -729,7 +753,7 @@ TEST_F (VueVst3, EchelleDuHote)
         std::optional<float> vuePrecedente;   // the scale of a view of the same insert closed before
         std::optional<float> avant;           // given before attached()
         std::vector<float> apres;             // given in order once attached
-        juce::Point<int> taille;
+        Taille taille;
     };
     const Cas cas[] = {
         { "1.0 before attached, after a view at 1.25", 1.25f, 1.0f, {}, { 1080, 732 } },
@@ -761,8 +785,7 @@ TEST_F (VueVst3, EchelleDuHote)
         }
         cadre.tourner (100);
         EXPECT_EQ (tailleVue (vue), c.taille);
-        const auto& demande = cadre.tailles[vue];
-        EXPECT_EQ (juce::Point<int> (demande.right - demande.left, demande.bottom - demande.top), c.taille);
+        EXPECT_EQ (largeurHauteur (cadre.tailles[vue]), c.taille);   // what the view asked the frame for
         fermerVue (vue);
         EXPECT_EQ (cadre.references.load(), 1);
     }
