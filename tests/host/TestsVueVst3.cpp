@@ -15,8 +15,8 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
 #include <pluginterfaces/vst/ivstmessage.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "ImageX11.h"
+
 #include <dlfcn.h>
 #include <poll.h>
 
@@ -117,20 +117,8 @@ public:
     /** What an area of a window shows, read back from the server; null when it cannot be read. */
     juce::Image photographier (Window w, juce::Rectangle<int> zone)
     {
-        juce::Image photo;
-        if (auto* xi = prendre (affichage, w, zone.getX(), zone.getY(), (unsigned) zone.getWidth(),
-                                (unsigned) zone.getHeight(), AllPlanes, ZPixmap))
-        {
-            if (xi->bits_per_pixel == 32)
-            {
-                photo = juce::Image (juce::Image::RGB, zone.getWidth(), zone.getHeight(), false);
-                for (int y = 0; y < zone.getHeight(); ++y)
-                    for (int x = 0; x < zone.getWidth(); ++x)
-                        photo.setPixelAt (x, y, juce::Colour ((juce::uint32) XGetPixel (xi, x, y) | 0xff000000u));
-            }
-            XDestroyImage (xi);
-        }
-        return photo;
+        return prendreImageX (prendre (affichage, w, zone.getX(), zone.getY(), (unsigned) zone.getWidth(),
+                                       (unsigned) zone.getHeight(), AllPlanes, ZPixmap));
     }
 
     /** A left click at a point of a window, sent to it as the server would deliver it. */
