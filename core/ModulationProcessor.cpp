@@ -85,6 +85,13 @@ ModulationProcessor::ModulationProcessor()
 
 ModulationProcessor::~ModulationProcessor()
 {
+    // A host may release the plug-in before it closes the view (closing a project in that
+    // order): the window then lets go of everything it reads here before any of it goes.
+    if (auto* editeur = dynamic_cast<ModulationEditor*> (getActiveEditor()))
+    {
+        editeur->oublierProcesseur();
+        editorBeingDeleted (editeur);
+    }
     filMesures->stopThread (2000);
 }
 

@@ -90,6 +90,19 @@ ModulationEditor::~ModulationEditor()
     setLookAndFeel (nullptr);
 }
 
+void ModulationEditor::oublierProcesseur()
+{
+    stopTimer();
+    processeurParti = true;
+    ecran.reset();
+    modes.reset();
+    for (const auto membre : membresBoutons)
+        (this->*membre).reset();
+    synchro.reset();
+    boutonAuto.reset();
+    repaint();
+}
+
 int ModulationEditor::modeCourant() const
 {
     const auto* brut = processeur.arbreParametres.getRawParameterValue ("mode");
@@ -107,6 +120,8 @@ void ModulationEditor::resized()
     zoneEcran = zones.ecran;
     zoneSon = zones.son;
     zonePied = zones.pied;
+    if (ecran == nullptr)
+        return;
 
     const auto bornesAuto = bornesBoutonAuto (zoneEntete);
     if (auto* c = boutonAutoComposant())
@@ -163,6 +178,8 @@ void ModulationEditor::timerCallback()
 ModulationEditor::Repeints ModulationEditor::tic()
 {
     Repeints r;
+    if (processeurParti)
+        return r;
 
     // The listener hears the system's notices at once; this poll, about once a second,
     // catches a change the platform did not announce.
@@ -337,6 +354,8 @@ void ModulationEditor::paint (juce::Graphics& g)
 {
     dessinerFond (g);
     dessinerEntete (g);
+    if (processeurParti)
+        return;
     dessinerSectionSon (g);
     dessinerPied (g);
 }

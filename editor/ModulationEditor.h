@@ -61,6 +61,12 @@ public:
     /** Repaints the footer line; the AUTO button calls it after every click. */
     void repeindrePied();
 
+    /** The processor is being destroyed while the window is still open (a host that
+        releases the plug-in before closing its view): stops the timer and drops every
+        widget, since each one reads the processor. From then on the window draws its
+        backdrop and header only, until the host closes it. */
+    void oublierProcesseur();
+
     /** Lays one row of knobs out at y, centred right of the sound card's divider. */
     void placerRangee (const std::array<IndexBouton, 4>& rangee, int n, int y);
 
@@ -97,6 +103,7 @@ public:
     vantrel::theme::Suivi suiviTheme;
     int compteurTheme = 0;
     std::unique_ptr<CacheFond> cacheFond;
+    bool processeurParti = false;   // set by oublierProcesseur: nothing reads the processor again
 
 private:
     void dessinerFond (juce::Graphics& g);

@@ -5,8 +5,8 @@
 #if JUCE_WINDOWS
  #include <windows.h>
 #else
- #include <X11/Xlib.h>
- #include <X11/Xutil.h>
+ #include "ImageX11.h"
+
  #include <dlfcn.h>
 #endif
 
@@ -80,18 +80,8 @@ juce::Image photographier (juce::Rectangle<int> zone)
     juce::Image photo;
     if (auto* ecran = ouvrir != nullptr ? ouvrir (nullptr) : nullptr)
     {
-        if (auto* xi = prendre (ecran, racine (ecran), zone.getX(), zone.getY(), (unsigned) zone.getWidth(),
-                                (unsigned) zone.getHeight(), AllPlanes, ZPixmap))
-        {
-            if (xi->bits_per_pixel == 32)
-            {
-                photo = juce::Image (juce::Image::RGB, zone.getWidth(), zone.getHeight(), false);
-                for (int y = 0; y < zone.getHeight(); ++y)
-                    for (int x = 0; x < zone.getWidth(); ++x)
-                        photo.setPixelAt (x, y, juce::Colour ((juce::uint32) XGetPixel (xi, x, y) | 0xff000000u));
-            }
-            XDestroyImage (xi);
-        }
+        photo = prendreImageX (prendre (ecran, racine (ecran), zone.getX(), zone.getY(), (unsigned) zone.getWidth(),
+                                        (unsigned) zone.getHeight(), AllPlanes, ZPixmap));
         fermer (ecran);
     }
     dlclose (x11);

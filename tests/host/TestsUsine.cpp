@@ -1,5 +1,5 @@
 // The module's factory, read as a host reads it before creating anything.
-#include "Bundle.h"
+#include "ModuleVst3.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
 #include <pluginterfaces/base/ipluginbase.h>
@@ -8,38 +8,6 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 namespace
 {
 using namespace Steinberg;
-
-// On Windows the host is given the DLL inside the bundle, which it enters through InitDll;
-// on Linux the bundle folder, entered through ModuleEntry.
-juce::String cheminBibliotheque()
-{
-#if JUCE_WINDOWS
-    return cheminBundle;
-#else
-    return juce::File (cheminBundle).getChildFile ("Contents/x86_64-linux/Sirvane.so").getFullPathName();
-#endif
-}
-
-bool entrer (juce::DynamicLibrary& module)
-{
-#if JUCE_WINDOWS
-    auto entree = reinterpret_cast<bool (*)()> (module.getFunction ("InitDll"));
-    return entree != nullptr && entree();
-#else
-    auto entree = reinterpret_cast<bool (*) (void*)> (module.getFunction ("ModuleEntry"));
-    return entree != nullptr && entree (module.getNativeHandle());
-#endif
-}
-
-bool sortir (juce::DynamicLibrary& module)
-{
-#if JUCE_WINDOWS
-    auto sortie = reinterpret_cast<bool (*)()> (module.getFunction ("ExitDll"));
-#else
-    auto sortie = reinterpret_cast<bool (*)()> (module.getFunction ("ModuleExit"));
-#endif
-    return sortie != nullptr && sortie();
-}
 
 juce::String octets (const TUID id)
 {

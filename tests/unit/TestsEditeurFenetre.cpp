@@ -141,6 +141,28 @@ TEST (FenetreEditeur, Construction)
     EXPECT_NE (dynamic_cast<ModulationEditor*> (hote.get()), nullptr);
 }
 
+TEST (FenetreEditeur, ProcesseurDetruitAvantLaFenetre)
+{
+    // a host that releases the plug-in before it closes the view: the window lets go of
+    // the processor, then lays out, paints and closes without touching it
+    auto processeur = std::make_unique<ModulationProcessor>();
+    std::unique_ptr<juce::AudioProcessorEditor> hote (processeur->createEditorIfNeeded());
+    auto& editeur = dynamic_cast<ModulationEditor&> (*hote);
+    editeur.tic();
+    processeur.reset();
+
+    EXPECT_FALSE (editeur.isTimerRunning());
+    EXPECT_EQ (editeur.getNumChildComponents(), 1);   // the tooltip window only
+    EXPECT_EQ (editeur.ecran, nullptr);
+    EXPECT_EQ (editeur.boutonAuto, nullptr);
+    const auto r = editeur.tic();
+    EXPECT_FALSE (r.fenetre || r.pied || r.ecran);
+    editeur.setSize (1080, 700);
+    editeur.setSize (1080, 732);
+    EXPECT_TRUE (editeur.createComponentSnapshot (editeur.getLocalBounds(), true, 1.0f).isValid());
+    hote.reset();
+}
+
 TEST (FenetreEditeur, ModeArrondiAuPair)
 {
     ModulationProcessor processeur;
