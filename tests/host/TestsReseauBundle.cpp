@@ -25,25 +25,6 @@ bool attendre (const std::function<bool()>& condition, int delaiMs)
         juce::Thread::sleep (2);
     }
 }
-
-/** Six consecutive free loopback ports, or 0. */
-int sixPortsLibres()
-{
-    juce::Random aleatoire;
-    for (int essai = 0; essai < 500; ++essai)
-    {
-        const int base = 20000 + 8 * aleatoire.nextInt (5000);
-        bool libres = true;
-        for (int k = 0; k < 6 && libres; ++k)
-        {
-            juce::StreamingSocket s;
-            libres = s.createListener (base + k, "127.0.0.1");
-        }
-        if (libres)
-            return base;
-    }
-    return 0;
-}
 } // namespace
 
 TEST (BundleReseau, DeuxInstancesJoueesSeRelientRapportentEtObeissent)
