@@ -1,5 +1,4 @@
 #include "OutilsMoteur.h"
-#include "SondeMoteur.h"
 
 #include "core/engine/CourbeDouce.h"
 #include "core/engine/FiltreSvf.h"
@@ -45,7 +44,6 @@ double pireCourbure (const Stereo& s, size_t debut, size_t fin)
 TEST (MoteurLissage, PremierBlocAtteintLesCiblesSansGlissement)
 {
     auto m = moteurPret();
-    SondeMoteur sonde (*m);
     auto s = reglages (2);
     s.depth = 80.0f;
     s.mix = 20.0f;
@@ -53,186 +51,183 @@ TEST (MoteurLissage, PremierBlocAtteintLesCiblesSansGlissement)
     s.coupeHaut = 5000.0f;
     s.delaiChorus = 25.0f;
     traiter (*m, s, 64);
-    EXPECT_TRUE (memesCibles (sonde.courantes(), sonde.cibles()));
-    EXPECT_TRUE (memesCibles (sonde.intermediaires(), sonde.cibles()));
-    EXPECT_FALSE (sonde.lissageEnCours());
-    EXPECT_EQ (sonde.courantes().retardChorus, 25.0 * fs / 1000.0);
-    EXPECT_TRUE (sonde.modeActif (2));
-    EXPECT_FALSE (sonde.modeActif (0));
+    EXPECT_TRUE (memesCibles (m->courantes(), m->cibles()));
+    EXPECT_TRUE (memesCibles (m->intermediaires(), m->cibles()));
+    EXPECT_FALSE (m->lissageEnCours());
+    EXPECT_EQ (m->courantes().retardChorus, 25.0 * fs / 1000.0);
+    EXPECT_TRUE (m->modeActif (2));
+    EXPECT_FALSE (m->modeActif (0));
 
     // The same after a reset, from other settings.
     m->reinitialiser();
     s.depth = 10.0f;
     s.mode = 0;
     traiter (*m, s, 64);
-    EXPECT_EQ (sonde.courantes().profondeur, 0.1);
-    EXPECT_TRUE (sonde.modeActif (0));
-    EXPECT_FALSE (sonde.modeActif (2));
+    EXPECT_EQ (m->courantes().profondeur, 0.1);
+    EXPECT_TRUE (m->modeActif (0));
+    EXPECT_FALSE (m->modeActif (2));
 }
 
 TEST (MoteurLissage, ProfondeurGlisseSurDeuxEtagesDe50ms)
 {
     auto m = moteurPret();
-    SondeMoteur sonde (*m);
     auto s = reglages (0);
     traiter (*m, s, 512);
-    const auto avant = sonde.courantes();
+    const auto avant = m->courantes();
 
     s.depth = 100.0f;
     traiter (*m, s, 1);
     const double c = 1.0 - std::exp (-2.0 / (fs * 0.1));
-    EXPECT_DOUBLE_EQ (sonde.coefLissageProfondeur(), c);
+    EXPECT_DOUBLE_EQ (m->coefLissageProfondeur(), c);
     const double b = 0.5 + 0.5 * c;
-    EXPECT_DOUBLE_EQ (sonde.intermediaires().profondeur, b);
-    EXPECT_DOUBLE_EQ (sonde.courantes().profondeur, 0.5 + (b - 0.5) * c);
+    EXPECT_DOUBLE_EQ (m->intermediaires().profondeur, b);
+    EXPECT_DOUBLE_EQ (m->courantes().profondeur, 0.5 + (b - 0.5) * c);
 
     traiter (*m, s, (int) (0.5 * fs));
-    EXPECT_NEAR (sonde.courantes().profondeur, 1.0, 5.0e-4);
-    EXPECT_LT (sonde.courantes().profondeur, 1.0);
-    EXPECT_EQ (sonde.courantes().melange, avant.melange);
-    EXPECT_EQ (sonde.courantes().frequence, avant.frequence);
-    EXPECT_EQ (sonde.courantes().retardChorus, avant.retardChorus);
+    EXPECT_NEAR (m->courantes().profondeur, 1.0, 5.0e-4);
+    EXPECT_LT (m->courantes().profondeur, 1.0);
+    EXPECT_EQ (m->courantes().melange, avant.melange);
+    EXPECT_EQ (m->courantes().frequence, avant.frequence);
+    EXPECT_EQ (m->courantes().retardChorus, avant.retardChorus);
 
     traiter (*m, s, (int) (1.5 * fs));
-    EXPECT_EQ (sonde.courantes().profondeur, 1.0);
-    EXPECT_FALSE (sonde.lissageEnCours());
+    EXPECT_EQ (m->courantes().profondeur, 1.0);
+    EXPECT_FALSE (m->lissageEnCours());
 }
 
 TEST (MoteurLissage, DelaiChorusLimiteA003EchantillonParEchantillon)
 {
     auto m = moteurPret();
-    SondeMoteur sonde (*m);
     auto s = reglages (0);
     s.delaiChorus = 10.0f;
     traiter (*m, s, 256);
 
     s.delaiChorus = 30.0f;   // 480 to 1440 samples
-    double precedente = sonde.intermediaires().retardChorus, precedenteCourante = sonde.courantes().retardChorus;
+    double precedente = m->intermediaires().retardChorus, precedenteCourante = m->courantes().retardChorus;
     int echantillons = 0;
-    while (sonde.intermediaires().retardChorus < 1440.0 && echantillons < 40000)
+    while (m->intermediaires().retardChorus < 1440.0 && echantillons < 40000)
     {
         traiter (*m, s, 1);
         ++echantillons;
-        EXPECT_LE (sonde.intermediaires().retardChorus - precedente, 0.03 + 1.0e-9);
-        EXPECT_LE (sonde.courantes().retardChorus - precedenteCourante, 0.03 + 1.0e-9);
-        precedente = sonde.intermediaires().retardChorus;
-        precedenteCourante = sonde.courantes().retardChorus;
+        EXPECT_LE (m->intermediaires().retardChorus - precedente, 0.03 + 1.0e-9);
+        EXPECT_LE (m->courantes().retardChorus - precedenteCourante, 0.03 + 1.0e-9);
+        precedente = m->intermediaires().retardChorus;
+        precedenteCourante = m->courantes().retardChorus;
     }
     EXPECT_GE (echantillons, 31999);   // 960 / 0.03 = 32000, to rounding
     EXPECT_LE (echantillons, 32001);
-    EXPECT_EQ (sonde.intermediaires().retardChorus, 1440.0);
+    EXPECT_EQ (m->intermediaires().retardChorus, 1440.0);
 }
 
 TEST (MoteurLissage, PassageChorusFlanger)
 {
     auto m = moteurPret();
-    SondeMoteur sonde (*m);
     auto s = reglages (0);
     s.feedback = 60.0f;
     traiter (*m, s, 4800);   // the inactive flanger's source detectors follow the input meanwhile
-    ASSERT_FALSE (sonde.modeActif (1));
-    ASSERT_GT (sonde.enveloppeSource (1), 0.0);
+    ASSERT_FALSE (m->modeActif (1));
+    ASSERT_GT (m->garde().enveloppeSource (1), 0.0);
 
     s.mode = 1;
-    sonde.appliquer (s, 2);
-    EXPECT_TRUE (sonde.modeActif (1));
-    EXPECT_TRUE (sonde.modeActif (0));
-    const auto& source = sonde.detecteurs (0);
-    const auto& effet = sonde.detecteurs (1);
+    m->appliquerParametres (s, 2);
+    EXPECT_TRUE (m->modeActif (1));
+    EXPECT_TRUE (m->modeActif (0));
+    const auto& source = m->garde().detecteur (0);
+    const auto& effet = m->garde().detecteur (1);
     for (int k = 0; k < 4; ++k)
         for (int voie = 0; voie < 4; ++voie)
             EXPECT_EQ (effet.sorties[k][0][voie], source.sorties[k][0][voie]);
     EXPECT_EQ (effet.entree[0][1], source.entree[0][1]);
     EXPECT_EQ (effet.precedentA[1], source.precedentA[1]);
-    EXPECT_EQ (sonde.enveloppeEffet (1), sonde.enveloppeSource (1));
-    EXPECT_EQ (sonde.gainGarde (1), 1.0);
+    EXPECT_EQ (m->garde().enveloppeEffet (1), m->garde().enveloppeSource (1));
+    EXPECT_EQ (m->garde().gain (1), 1.0);
 
     const double pas = 1.0 / (fs * 0.04);
     traiter (*m, s, 960);
-    EXPECT_NEAR (sonde.courantes().rampeMode[1], 960 * pas, 1.0e-12);
-    EXPECT_NEAR (sonde.courantes().rampeMode[0], 1.0 - 960 * pas, 1.0e-12);
-    EXPECT_NEAR (sonde.poidsMode (1), 0.5, 1.0e-9);
+    EXPECT_NEAR (m->courantes().rampeMode[1], 960 * pas, 1.0e-12);
+    EXPECT_NEAR (m->courantes().rampeMode[0], 1.0 - 960 * pas, 1.0e-12);
+    EXPECT_NEAR (m->poidsMode (1), 0.5, 1.0e-9);
 
     traiter (*m, s, 480);
     const double r = 1440 * pas;
-    EXPECT_NEAR (sonde.poidsMode (1), courbeDouce (r) / (courbeDouce (r) + courbeDouce (1.0 - r)), 1.0e-9);
-    EXPECT_TRUE (sonde.modeActif (0));
+    EXPECT_NEAR (m->poidsMode (1), courbeDouce (r) / (courbeDouce (r) + courbeDouce (1.0 - r)), 1.0e-9);
+    EXPECT_TRUE (m->modeActif (0));
 
     traiter (*m, s, 481);   // 1921 samples: the 40 ms ramp is over
-    EXPECT_FALSE (sonde.modeActif (0));
-    EXPECT_EQ (sonde.poidsMode (1), 1.0);
-    EXPECT_EQ (sonde.courantes().rampeMode[0], 0.0);
+    EXPECT_FALSE (m->modeActif (0));
+    EXPECT_EQ (m->poidsMode (1), 1.0);
+    EXPECT_EQ (m->courantes().rampeMode[0], 0.0);
 
     // Back to the Chorus once it has stopped: its filters start from silence.
-    ASSERT_NE (sonde.coupeBas (0, 0).s1, 0.0);
+    ASSERT_NE (m->voix().coupeBas (0, 0).s1, 0.0);
     s.mode = 0;
-    sonde.appliquer (s, 2);
+    m->appliquerParametres (s, 2);
     for (int c = 0; c < 2; ++c)
     {
-        EXPECT_EQ (sonde.coupeBas (0, c).s1, 0.0);
-        EXPECT_EQ (sonde.coupeHaut (0, c).s2, 0.0);
+        EXPECT_EQ (m->voix().coupeBas (0, c).s1, 0.0);
+        EXPECT_EQ (m->voix().coupeHaut (0, c).s2, 0.0);
     }
 }
 
 TEST (MoteurLissage, VoixQuiPartentGardentLeurPlace)
 {
     auto m = moteurPret();
-    SondeMoteur sonde (*m);
     auto s = reglages (0);
     s.voix = 3;   // voice 2 in the centre
     traiter (*m, s, 256);
-    ASSERT_EQ (sonde.courantes().panVoix[2], 0.0);
+    ASSERT_EQ (m->courantes().panVoix[2], 0.0);
 
     s.voix = 2;
     traiter (*m, s, 2400);
-    EXPECT_GT (sonde.courantes().voixActive[2], 0.0);
-    EXPECT_LT (sonde.courantes().voixActive[2], 0.2);
-    EXPECT_EQ (sonde.courantes().panVoix[2], 0.0);   // fading out where it stood
+    EXPECT_GT (m->courantes().voixActive[2], 0.0);
+    EXPECT_LT (m->courantes().voixActive[2], 0.2);
+    EXPECT_EQ (m->courantes().panVoix[2], 0.0);   // fading out where it stood
 
     // Back to four before it is silent: voice 2 glides to its new place.
     s.voix = 4;
     traiter (*m, s, 1);
-    EXPECT_GT (sonde.courantes().panVoix[2], -1.0 / 3.0);
-    EXPECT_LT (sonde.courantes().panVoix[2], 0.0);
+    EXPECT_GT (m->courantes().panVoix[2], -1.0 / 3.0);
+    EXPECT_LT (m->courantes().panVoix[2], 0.0);
 
     // Two, then four once voices 2 and 3 are silent: their pans jump before they fade in.
     s.voix = 2;
     traiter (*m, s, 48000);
-    ASSERT_EQ (sonde.courantes().voixActive[2], 0.0);
-    ASSERT_EQ (sonde.intermediaires().voixActive[3], 0.0);
+    ASSERT_EQ (m->courantes().voixActive[2], 0.0);
+    ASSERT_EQ (m->intermediaires().voixActive[3], 0.0);
     s.voix = 4;
-    sonde.appliquer (s, 2);
-    EXPECT_EQ (sonde.courantes().panVoix[2], -1.0 / 3.0);
-    EXPECT_EQ (sonde.courantes().panVoix[3], 1.0 / 3.0);
-    EXPECT_EQ (sonde.intermediaires().panVoix[3], 1.0 / 3.0);
+    m->appliquerParametres (s, 2);
+    EXPECT_EQ (m->courantes().panVoix[2], -1.0 / 3.0);
+    EXPECT_EQ (m->courantes().panVoix[3], 1.0 / 3.0);
+    EXPECT_EQ (m->intermediaires().panVoix[3], 1.0 / 3.0);
 }
 
 TEST (MoteurLissage, CoefficientsLimites)
 {
     auto m = moteurPret();
-    SondeMoteur sonde (*m);
 
-    sonde.reglerRampes (0.0, 0.0, 0.0, 0.0);
-    EXPECT_EQ (sonde.poidsMode (0), 1.0);
-    EXPECT_EQ (sonde.poidsMode (1), 0.0);
-    EXPECT_EQ (sonde.poidsMode (3), 0.0);
+    const double rampes[4] {};   // every mode's ramp at 0: the Chorus alone
+    double poids[4];
+    poidsDesModes (rampes, poids);
+    EXPECT_EQ (poids[0], 1.0);
+    EXPECT_EQ (poids[1], 0.0);
+    EXPECT_EQ (poids[3], 0.0);
 
     // High cut at its "Off" end: 2^log2 (20000) falls just short of 20000 and takes the fade
     // branch with t = 1, whose g is +inf: the low-pass then returns its input unchanged.
     auto s = reglages (0);
     s.coupeHaut = 20000.0f;
     traiter (*m, s, 16);
-    EXPECT_TRUE (std::isinf (sonde.coefsCoupeHaut().g));
+    EXPECT_TRUE (std::isinf (m->voix().coefsCoupeHaut().g));
     EtatSvf etat;
     auto bruitBlanc = bruit (1000, 1.0);
     for (float x : bruitBlanc.gauche)
-        ASSERT_EQ (svfPasseBas (etat, sonde.coefsCoupeHaut(), x), (double) x);
+        ASSERT_EQ (svfPasseBas (etat, m->voix().coefsCoupeHaut(), x), (double) x);
 
     // 18 kHz at 48 kHz lies in the fade zone above 16 kHz.
     m->reinitialiser();
     s.coupeHaut = 18000.0f;
     traiter (*m, s, 16);
-    const double g = sonde.coefsCoupeHaut().g;
+    const double g = m->voix().coefsCoupeHaut().g;
     EXPECT_TRUE (std::isfinite (g));
     EXPECT_GT (g, std::tan (pi * 16000.0 / fs));
     EXPECT_GT (coupureVersG (19000.0, fs), g);

@@ -1,6 +1,5 @@
 #include "CompteurAllocations.h"
 #include "OutilsMoteur.h"
-#include "SondeMoteur.h"
 
 #include "core/engine/Balayages.h"
 #include "core/engine/FormesLfo.h"
@@ -74,11 +73,10 @@ TEST (MoteurPreparation, FrequenceInvalideEtTaillesDeLigne)
     {
         MoteurModulation m;
         m.preparer (c.fs);
-        SondeMoteur sonde (m);
-        EXPECT_EQ (sonde.frequenceEchantillonnage(), c.attendue) << c.fs;
-        EXPECT_EQ (sonde.tailleLigne(), c.taille) << c.fs;
-        EXPECT_EQ (sonde.ligneStereo().size(), (size_t) (2 * c.taille));
-        EXPECT_EQ (sonde.ligneFlanger (1).size(), (size_t) c.taille);
+        EXPECT_EQ (m.frequenceEchantillonnage(), c.attendue) << c.fs;
+        EXPECT_EQ (m.lignes().taille(), c.taille) << c.fs;
+        EXPECT_EQ (m.lignes().ligneStereo().size(), (size_t) (2 * c.taille));
+        EXPECT_EQ (m.lignes().ligneFlanger (1).size(), (size_t) c.taille);
     }
 }
 
@@ -208,9 +206,8 @@ TEST_P (MoteurParMode, EchantillonsNonFinisPassentAuSecSansSalirLEtat)
         }
         EXPECT_TRUE (std::isnan (sale.gauche[700]));   // a NaN repeats as NaN
 
-        SondeMoteur sonde (*a);
-        sonde.pourChaqueEtat ([] (double x) { ASSERT_TRUE (std::isfinite (x)); });
-        for (float v : sonde.ligneStereo())
+        a->pourChaqueEtat ([] (double x) { ASSERT_TRUE (std::isfinite (x)); });
+        for (float v : a->lignes().ligneStereo())
             ASSERT_TRUE (std::isfinite (v));
     }
 }
@@ -243,7 +240,7 @@ TEST_P (MoteurParMode, ApresUnPassageFortLaQueueRetombeAZeroExact)
 
     // No state left in the denormal range: the flush below 1e-30 keeps them clear without
     // the FPU's flush-to-zero mode (these tests run without it).
-    SondeMoteur (*m).pourChaqueEtat ([] (double x) { ASSERT_TRUE (x == 0.0 || std::abs (x) >= 1.0e-30) << x; });
+    m->pourChaqueEtat ([] (double x) { ASSERT_TRUE (x == 0.0 || std::abs (x) >= 1.0e-30) << x; });
 }
 
 TEST_P (MoteurParMode, MelangeNulRendLeSecExactement)
@@ -269,7 +266,7 @@ TEST_P (MoteurParMode, MelangeNulRendLeSecExactement)
         auto signal2 = entree;
         rendre (*attenue, signal2, s, 300, stereo);
         const double g = std::pow (10.0, -12.0 / 20.0);
-        EXPECT_NEAR (SondeMoteur (*attenue).courantes().gainSortie, 0.251189, 1.0e-6);
+        EXPECT_NEAR (attenue->courantes().gainSortie, 0.251189, 1.0e-6);
         for (size_t i = 0; i < entree.taille(); ++i)
             ASSERT_EQ (signal2.gauche[i], (float) (entree.gauche[i] * g)) << i;
     }
@@ -359,7 +356,7 @@ TEST (MoteurVoix, AffichageDesVoix)
         for (int v = 0; v < 4; ++v)
             EXPECT_NEAR (m->affichageVoix[(size_t) v].load(), c.attendu[v], c.tolerance) << c.mode << " voice " << v;
         EXPECT_NEAR (m->affichageFrequence.load(), 2.5, 1.0e-6);
-        EXPECT_EQ (m->affichagePhaseDouble.load(), SondeMoteur (*m).phaseLfoDouble());
+        EXPECT_EQ (m->affichagePhaseDouble.load(), m->horloge().phaseDouble());
         EXPECT_NEAR (m->affichagePhaseDouble.load(), 2048 * 2.5 / fs, 1.0e-6);
     }
 }
@@ -372,7 +369,6 @@ TEST (MoteurVoix, RetardsEtFrequencesSuiventLesLois)
     for (int mode : { 0, 1, 2 })
     {
         auto m = moteurPret (fs);
-        SondeMoteur sonde (*m);
         auto s = reglages (mode);
         s.depth = 100.0f;
         s.voix = 4;
@@ -386,7 +382,7 @@ TEST (MoteurVoix, RetardsEtFrequencesSuiventLesLois)
         double pireEcart = 0.0, maximumVoix0 = 0.0;
         for (size_t i = 0; i < signal.taille(); ++i)
         {
-            const double phase = sonde.phaseLfo();
+            const double phase = m->horloge().phase();
             float* canaux[2] = { signal.gauche.data() + i, signal.droite.data() + i };
             m->traiterBloc (canaux, 2, 1, s, nullptr);
 
@@ -404,9 +400,9 @@ TEST (MoteurVoix, RetardsEtFrequencesSuiventLesLois)
                     attendu = retardFlanger (lfoTriangleDoux (phase + v * 0.6 * 0.5), p) * fs / 1000.0;
                 else
                     attendu = frequencePhaser (lfoCosinus (phase + v * 0.6 * 0.5), p);
-                pireEcart = std::max (pireEcart, std::abs (sonde.valeurVoix (v) - attendu) / attendu);
+                pireEcart = std::max (pireEcart, std::abs (m->valeurVoix (v) - attendu) / attendu);
             }
-            maximumVoix0 = std::max (maximumVoix0, sonde.valeurVoix (0));
+            maximumVoix0 = std::max (maximumVoix0, m->valeurVoix (0));
         }
         EXPECT_LT (pireEcart, 1.0e-12) << nomsDesModes[mode];
         if (mode == 0)
@@ -422,7 +418,6 @@ TEST (MoteurVoix, ChorusCourtLimiteLaProfondeur)
     // never touches the 17-sample floor, however deep.
     const double fs = 44100.0;
     auto m = moteurPret (fs);
-    SondeMoteur sonde (*m);
     auto s = reglages (0);
     s.depth = 100.0f;
     s.delaiChorus = 3.0f;
@@ -433,8 +428,8 @@ TEST (MoteurVoix, ChorusCourtLimiteLaProfondeur)
     {
         float* canaux[2] = { signal.gauche.data(), signal.droite.data() };
         m->traiterBloc (canaux, 2, 1, s, nullptr);
-        minimum = std::min (minimum, sonde.valeurVoix (0));
-        maximum = std::max (maximum, sonde.valeurVoix (0));
+        minimum = std::min (minimum, m->valeurVoix (0));
+        maximum = std::max (maximum, m->valeurVoix (0));
     }
     EXPECT_GT (minimum, 17.0 + 15.0);
     EXPECT_NEAR (maximum - 132.3, 0.85 * 115.3, 0.5);
@@ -444,7 +439,6 @@ TEST (MoteurVoix, DoublerDeriveAutourDesRapports)
 {
     const double fs = 48000.0;
     auto m = moteurPret (fs);
-    SondeMoteur sonde (*m);
     auto s = reglages (3);
     s.voix = 4;
     s.delaiDoubler = 22.0f;
@@ -457,8 +451,8 @@ TEST (MoteurVoix, DoublerDeriveAutourDesRapports)
     const double centres[4] = { 654.72, 1056.0, 855.36, 749.76 };
     for (int v = 0; v < 4; ++v)
     {
-        EXPECT_NEAR (sonde.limiteDerive (v), std::min (limite, 0.35 * rapportsDoubler[(size_t) v] * 1056.0), 1e-9);
-        EXPECT_LE (std::abs (sonde.valeurVoix (v) - centres[v]), sonde.limiteDerive (v) + 1.0e-9) << v;
+        EXPECT_NEAR (m->voix().limiteDerive (v), std::min (limite, 0.35 * rapportsDoubler[(size_t) v] * 1056.0), 1e-9);
+        EXPECT_LE (std::abs (m->valeurVoix (v) - centres[v]), m->voix().limiteDerive (v) + 1.0e-9) << v;
     }
 
     // Without detune the drifts stand still.
@@ -466,16 +460,15 @@ TEST (MoteurVoix, DoublerDeriveAutourDesRapports)
     s.detune = 0.0f;
     auto debut = bruit (4800, 0.3);
     rendre (*fige, debut, s, 512);
-    const double arret[2] = { SondeMoteur (*fige).valeurVoix (0), SondeMoteur (*fige).derive (0).avancement };
+    const double arret[2] = { fige->valeurVoix (0), fige->voix().derive (0).avancement };
     rendre (*fige, debut, s, 512);
-    EXPECT_EQ (SondeMoteur (*fige).valeurVoix (0), arret[0]);
-    EXPECT_EQ (SondeMoteur (*fige).derive (0).avancement, arret[1]);
+    EXPECT_EQ (fige->valeurVoix (0), arret[0]);
+    EXPECT_EQ (fige->voix().derive (0).avancement, arret[1]);
 }
 
 TEST (MoteurVoix, MonoCentreLesVoix)
 {
     auto m = moteurPret (48000.0);
-    SondeMoteur sonde (*m);
     auto s = reglages (0);
     s.voix = 4;
     auto signal = bruit (4096, 0.5);
@@ -483,13 +476,13 @@ TEST (MoteurVoix, MonoCentreLesVoix)
 
     for (int v = 0; v < 4; ++v)
     {
-        EXPECT_DOUBLE_EQ (sonde.gainVoixGauche (v), std::cos (pi / 4.0));
-        EXPECT_DOUBLE_EQ (sonde.gainVoixDroite (v), std::sin (pi / 4.0));
-        EXPECT_EQ (sonde.poidsEntreeGauche (v), 0.5);
-        EXPECT_EQ (sonde.poidsEntreeDroite (v), 0.5);
+        EXPECT_DOUBLE_EQ (m->voix().gainGauche (v), std::cos (pi / 4.0));
+        EXPECT_DOUBLE_EQ (m->voix().gainDroite (v), std::sin (pi / 4.0));
+        EXPECT_EQ (m->voix().poidsEntreeGauche (v), 0.5);
+        EXPECT_EQ (m->voix().poidsEntreeDroite (v), 0.5);
     }
-    for (size_t i = 1; i < sonde.ligneStereo().size(); i += 2)
-        ASSERT_EQ (sonde.ligneStereo()[i], 0.0f);
+    for (size_t i = 1; i < m->lignes().ligneStereo().size(); i += 2)
+        ASSERT_EQ (m->lignes().ligneStereo()[i], 0.0f);
     EXPECT_GT (crete (signal.gauche), 0.1f);
 }
 
@@ -517,7 +510,7 @@ TEST (MoteurGardeNiveau, ReinjectionForteTenueAuNiveauDuSec)
             energieEffet += (double) signal.gauche[i] * signal.gauche[i];
         }
         EXPECT_LT (std::sqrt (energieEffet / energieSec), 1.25) << nomsDesModes[mode];
-        EXPECT_LT (SondeMoteur (*m).gainGarde (mode), 1.0) << nomsDesModes[mode];
+        EXPECT_LT (m->garde().gain (mode), 1.0) << nomsDesModes[mode];
     }
 }
 
@@ -536,9 +529,8 @@ TEST (MoteurGardeNiveau, EntreeDemesureeNEntrePasDansLaBoucle)
 
         for (size_t i = 0; i < signal.taille(); ++i)
             ASSERT_TRUE (std::isfinite (signal.gauche[i]));
-        SondeMoteur sonde (*m);
         for (int c = 0; c < 2 && mode == 1; ++c)
-            for (float v : sonde.ligneFlanger (c))
+            for (float v : m->lignes().ligneFlanger (c))
                 ASSERT_LE (std::abs (v), 1.0e6f);
         EXPECT_LT (crete (signal.gauche, 2000), 2.0f) << nomsDesModes[mode];
     }

@@ -1,5 +1,4 @@
 #include "OutilsMoteur.h"
-#include "SondeMoteur.h"
 
 #include "core/engine/Rythme.h"
 
@@ -18,7 +17,6 @@ constexpr double fs = 48000.0;
 struct Hote
 {
     MoteurModulation moteur;
-    SondeMoteur sonde { moteur };
     InstantaneParametres s;
     PositionTransport transport { true, true, 0.0, 4.0 };
     double tempoHote = 120.0;
@@ -67,8 +65,8 @@ TEST (MoteurTempo, PremierBlocPrendLaPhaseDeLHote)
         Hote hote (5, c.position);   // "1/4" at 120 BPM: 2 Hz, one quarter note per cycle
         hote.bloc (1);
         const double pas = 2.0 / fs;
-        EXPECT_NEAR (hote.sonde.phaseLfo(), c.phase + pas, 1.0e-12) << c.position;
-        EXPECT_NEAR (hote.sonde.phaseLfoDouble(), c.phaseDouble + pas, 1.0e-12) << c.position;
+        EXPECT_NEAR (hote.moteur.horloge().phase(), c.phase + pas, 1.0e-12) << c.position;
+        EXPECT_NEAR (hote.moteur.horloge().phaseDouble(), c.phaseDouble + pas, 1.0e-12) << c.position;
         EXPECT_NEAR (hote.moteur.affichagePhaseDouble.load(), c.phaseDouble + pas, 1.0e-12);
     }
 }
@@ -77,13 +75,13 @@ TEST (MoteurTempo, PetitEcartRepartiSurLeBloc)
 {
     Hote hote (5, 10.3);
     hote.bloc (512);
-    const double phase = hote.sonde.phaseLfo();
+    const double phase = hote.moteur.horloge().phase();
     hote.transport.positionPpq += 0.005;   // the host is now 0.005 cycle ahead
     hote.bloc (512);
-    EXPECT_FALSE (hote.sonde.recalageActif());
-    EXPECT_NEAR (hote.sonde.correctionParEchantillon(), 0.005 / 512, 1.0e-12);
-    EXPECT_NEAR (hote.sonde.phaseLfo(), phase + 512 * 2.0 / fs + 0.005, 1.0e-12);
-    EXPECT_NEAR (ecartEnroule (hote.phaseHote(), hote.sonde.phaseLfo()), 0.0, 1.0e-12);
+    EXPECT_FALSE (hote.moteur.horloge().recalageActif());
+    EXPECT_NEAR (hote.moteur.horloge().correctionParEchantillon(), 0.005 / 512, 1.0e-12);
+    EXPECT_NEAR (hote.moteur.horloge().phase(), phase + 512 * 2.0 / fs + 0.005, 1.0e-12);
+    EXPECT_NEAR (ecartEnroule (hote.phaseHote(), hote.moteur.horloge().phase()), 0.0, 1.0e-12);
 }
 
 TEST (MoteurTempo, GrandEcartRecaleEnDemiCosinus)
@@ -93,7 +91,7 @@ TEST (MoteurTempo, GrandEcartRecaleEnDemiCosinus)
         Hote hote (5, 10.3);
         hote.bloc (512);
         hote.transport.positionPpq += saut;
-        const double depart = hote.sonde.phaseLfo();
+        const double depart = hote.moteur.horloge().phase();
 
         // One sample per block, so every step of the correction is seen.
         double pireExces = 0.0, phase = depart, cumul = 0.0;
@@ -102,27 +100,27 @@ TEST (MoteurTempo, GrandEcartRecaleEnDemiCosinus)
             hote.bloc (1);
             if (i == 0)
             {
-                EXPECT_TRUE (hote.sonde.recalageActif());
-                EXPECT_NEAR (hote.sonde.recalageEcart(), 0.4, 1.0e-9) << saut;
-                EXPECT_EQ (hote.sonde.recalageDuree(), 7200);
+                EXPECT_TRUE (hote.moteur.horloge().recalageActif());
+                EXPECT_NEAR (hote.moteur.horloge().recalageEcart(), 0.4, 1.0e-9) << saut;
+                EXPECT_EQ (hote.moteur.horloge().recalageDuree(), 7200);
             }
             if (i == 100)
                 hote.transport.positionPpq += 0.25;   // not measured while the correction runs
-            const double increment = ecartEnroule (hote.sonde.phaseLfo(), phase);
-            phase = hote.sonde.phaseLfo();
+            const double increment = ecartEnroule (hote.moteur.horloge().phase(), phase);
+            phase = hote.moteur.horloge().phase();
             cumul += increment;
             pireExces = std::max (pireExces, increment - 2.0 / fs);
             ASSERT_GE (increment, 2.0 / fs - 1.0e-15);   // slow, fast, slow: never backwards
         }
-        EXPECT_FALSE (hote.sonde.recalageActif());
+        EXPECT_FALSE (hote.moteur.horloge().recalageActif());
         EXPECT_NEAR (cumul, 7200 * 2.0 / fs + 0.4, 1.0e-9) << saut;
         // The half-cosine's steepest step is pi / 2 x 0.4 / 7200.
         EXPECT_NEAR (pireExces, 3.141592653589793 / 2.0 * 0.4 / 7200.0, 1.0e-7);
 
         // After it, the 0.25 quarter-note jump made on the way is measured and corrected.
         hote.bloc (1);
-        EXPECT_TRUE (hote.sonde.recalageActif());
-        EXPECT_NEAR (hote.sonde.recalageEcart(), 0.25, 1.0e-9);
+        EXPECT_TRUE (hote.moteur.horloge().recalageActif());
+        EXPECT_NEAR (hote.moteur.horloge().recalageEcart(), 0.25, 1.0e-9);
     }
 }
 
@@ -139,10 +137,10 @@ TEST (MoteurTempo, SuitLaPositionDeLHote)
         for (int i = 0; i < 600; ++i)
         {
             hote.bloc (480);
-            ASSERT_LT (std::abs (ecartEnroule (hote.phaseHote(), hote.sonde.phaseLfo())), c.tolerance)
+            ASSERT_LT (std::abs (ecartEnroule (hote.phaseHote(), hote.moteur.horloge().phase())), c.tolerance)
                 << "note " << c.note << ", block " << i;
         }
-        EXPECT_FALSE (hote.sonde.recalageActif());
+        EXPECT_FALSE (hote.moteur.horloge().recalageActif());
     }
 }
 
@@ -157,7 +155,7 @@ TEST (MoteurTempo, DemarrageEtBoucleSansSaut)
     // 150 ms and never steps by more than the half-cosine allows.
     hote.transport.enLecture = true;
     hote.transport.positionPpq = 13.37;
-    double phase = hote.sonde.phaseLfo(), pire = 0.0;
+    double phase = hote.moteur.horloge().phase(), pire = 0.0;
     bool boucle = false;
     for (int i = 0; i < 4 * 48000; ++i)
     {
@@ -167,12 +165,12 @@ TEST (MoteurTempo, DemarrageEtBoucleSansSaut)
             boucle = true;
         }
         hote.bloc (1);
-        pire = std::max (pire, std::abs (ecartEnroule (hote.sonde.phaseLfo(), phase) - 1.0 / fs));
-        phase = hote.sonde.phaseLfo();
+        pire = std::max (pire, std::abs (ecartEnroule (hote.moteur.horloge().phase(), phase) - 1.0 / fs));
+        phase = hote.moteur.horloge().phase();
     }
     EXPECT_TRUE (boucle);
     EXPECT_LE (pire, 3.141592653589793 / 2.0 * 0.5 / 7200.0 + 1.0e-12);
-    EXPECT_LT (std::abs (ecartEnroule (hote.phaseHote(), hote.sonde.phaseLfo())), 1.0e-9);
+    EXPECT_LT (std::abs (ecartEnroule (hote.phaseHote(), hote.moteur.horloge().phase())), 1.0e-9);
 }
 
 TEST (MoteurTempo, TempoTropRapidePourLePlafondResteBorne)
@@ -193,14 +191,14 @@ TEST (MoteurTempo, TempoTropRapidePourLePlafondResteBorne)
         float* canaux[2] = { bloc.gauche.data(), bloc.droite.data() };
         hote.moteur.traiterBloc (canaux, 2, 512, hote.s, &hote.transport);
         hote.transport.positionPpq += 512 * 999.0 / 60.0 / fs;
-        if (hote.sonde.recalageActif() && ! enCours)
+        if (hote.moteur.horloge().recalageActif() && ! enCours)
             ++corrections;
-        enCours = hote.sonde.recalageActif();
-        EXPECT_LE (std::abs (hote.sonde.recalageEcart()), 0.5);
+        enCours = hote.moteur.horloge().recalageActif();
+        EXPECT_LE (std::abs (hote.moteur.horloge().recalageEcart()), 0.5);
         for (float y : bloc.gauche)
             ASSERT_TRUE (std::isfinite (y) && std::abs (y) < 2.0f);
     }
-    EXPECT_EQ (hote.sonde.courantes().frequence, 40.0);
+    EXPECT_EQ (hote.moteur.courantes().frequence, 40.0);
     EXPECT_GT (corrections, 5);
 }
 
@@ -220,7 +218,7 @@ TEST (MoteurTempo, SansLectureNiPositionLeLfoTourneLibre)
         float g[512] = {}, d[512] = {};
         float* canaux[2] = { g, d };
         m.traiterBloc (canaux, 2, 512, s, c.transport ? &t : nullptr);
-        EXPECT_NEAR (SondeMoteur (m).phaseLfo(), 512 * 2.0 / fs, 1.0e-12);
+        EXPECT_NEAR (m.horloge().phase(), 512 * 2.0 / fs, 1.0e-12);
     }
 
     // A bar length the host cannot give counts as 4 quarter notes.
@@ -233,5 +231,5 @@ TEST (MoteurTempo, SansLectureNiPositionLeLfoTourneLibre)
     float g[16] = {}, d[16] = {};
     float* canaux[2] = { g, d };
     m.traiterBloc (canaux, 2, 16, s, &t);
-    EXPECT_NEAR (SondeMoteur (m).courantes().frequence, 0.5, 1.0e-12);
+    EXPECT_NEAR (m.courantes().frequence, 0.5, 1.0e-12);
 }

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/engine/Avx2.h"
+#include "core/engine/InterpolationSinc.h"
+
+#include <cstdint>
+#include <vector>
+
+/** The engine's delay lines and their windowed-sinc reads: the stereo line the voices read
+    (left and right interleaved) and the flanger's two lines, which share one write position
+    and one sinc table.
+    Threads: its engine's. Only preparer allocates. */
+class LignesRetard
+{
+public:
+    //==============================================================================
+    // Setup
+
+    /** Sizes the lines for 80 ms and the sinc's reach at this rate (a power of two) and
+        builds the sinc table. Allocates. */
+    void preparer (double frequence);
+
+    /** Silences the lines and restarts the write position. */
+    void vider() noexcept;
+
+    //==============================================================================
+    // Per sample
+
+    /** The stereo line read `retard` samples behind the write position. */
+    SIRVANE_EN_LIGNE void lireStereo (double retard, double& gauche, double& droite) const noexcept
+    {
+        lireSincStereo (stereo.data(), masque, position, retard, table.data(), ecarts.data(), gauche, droite);
+    }
+
+    /** One of the flanger's lines read `retard` samples behind the write position. */
+    [[nodiscard]] SIRVANE_EN_LIGNE double lireFlanger (int canal, double retard) const noexcept
+    {
+        return lireSincMono (flanger[canal].data(), masque, position, retard, table.data(), ecarts.data());
+    }
+
+    SIRVANE_EN_LIGNE void ecrireFlanger (int canal, float x) noexcept { flanger[canal][(size_t) position] = x; }
+
+    /** Writes the stereo line's sample, then moves every line on by one sample. */
+    SIRVANE_EN_LIGNE void ecrireStereoEtAvancer (float gauche, float droite) noexcept
+    {
+        stereo[(size_t) (2 * position)] = gauche;
+        stereo[(size_t) (2 * position + 1)] = droite;
+        position = (position + 1) & masque;
+    }
+
+    /** The longest delay a read may use, in samples: the line less the sinc's reach. */
+    [[nodiscard]] int32_t retardMaximum() const noexcept { return masque - 64; }
+
+    //==============================================================================
+    // Queries
+
+    [[nodiscard]] int taille() const noexcept { return masque + 1; }
+    [[nodiscard]] int positionEcriture() const noexcept { return position; }
+    [[nodiscard]] const std::vector<float>& ligneStereo() const noexcept { return stereo; }
+    [[nodiscard]] const std::vector<float>& ligneFlanger (int canal) const noexcept { return flanger[canal]; }
+    [[nodiscard]] const std::vector<double>& tableSinc() const noexcept { return table; }
+
+private:
+    std::vector<float> stereo;       // interleaved left/right, 2 x N
+    std::vector<float> flanger[2];   // N each
+    int32_t masque = 0;
+    int32_t position = 0;
+    std::vector<double> table;       // 513 x 32
+    std::vector<double> ecarts;      // 512 x 32, row r + 1 minus row r
+};
