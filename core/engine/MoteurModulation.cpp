@@ -140,7 +140,10 @@ void MoteurModulation::appliquerParametres (const InstantaneParametres& s, int n
 
         // A silent voice that fades in starts at its new place.
         if (courantes.voixActive[i] <= 0.0 && intermediaires.voixActive[i] <= 0.0)
+        {
             intermediaires.panVoix[i] = courantes.panVoix[i] = cibles.panVoix[i];
+            champsDeplaces |= champs::panVoix (i);
+        }
     }
 
     const int mode = std::clamp (s.mode, 0, 3);
@@ -163,6 +166,7 @@ void MoteurModulation::appliquerParametres (const InstantaneParametres& s, int n
     }
 
     lissageActif = ! (memesCibles (courantes, cibles) && memesCibles (intermediaires, cibles));
+    champsEnMouvement = champs::enMouvement (courantes, intermediaires, cibles);
 }
 
 void MoteurModulation::preparerEntreeMode (int mode) noexcept
@@ -177,41 +181,40 @@ void MoteurModulation::preparerEntreeMode (int mode) noexcept
 
 bool MoteurModulation::lisserParametres() noexcept
 {
-    auto& courantes = reglagesCourants;
-    auto& intermediaires = reglagesIntermediaires;
-    const auto& cibles = reglagesCibles;
+    // Only the settings still on their way: a step would leave an arrived one as it is, and
+    // the coefficients that follow none of the moved ones stay as they are too.
+    const uint32_t modifies = champsEnMouvement | champsDeplaces;
+    champsDeplaces = 0;
 
-    const double c = coefficientLissage;
-    lisserDeux (courantes.frequence, intermediaires.frequence, cibles.frequence, c);
-    lisserDeux (courantes.profondeur, intermediaires.profondeur, cibles.profondeur, coefficientLissageProfondeur);
-    lisserDeux (courantes.reinjection, intermediaires.reinjection, cibles.reinjection, c);
-    lisserDeux (courantes.desaccord, intermediaires.desaccord, cibles.desaccord, c);
-    lisserLimite (courantes.retardChorus, intermediaires.retardChorus, cibles.retardChorus);
-    lisserLimite (courantes.retardDoubler, intermediaires.retardDoubler, cibles.retardDoubler);
-    lisserDeux (courantes.largeur, intermediaires.largeur, cibles.largeur, c);
-    lisserDeux (courantes.log2CoupeHaut, intermediaires.log2CoupeHaut, cibles.log2CoupeHaut, c);
-    lisserDeux (courantes.log2CoupeBas, intermediaires.log2CoupeBas, cibles.log2CoupeBas, c);
-    lisserDeux (courantes.melange, intermediaires.melange, cibles.melange, c);
-    lisserDeux (courantes.gainSortie, intermediaires.gainSortie, cibles.gainSortie, c);
-    for (int i = 0; i < 4; ++i)
+    for (uint32_t reste = champsEnMouvement; reste != 0; reste &= reste - 1)
     {
-        lisserDeux (courantes.voixActive[i], intermediaires.voixActive[i], cibles.voixActive[i], c);
-        lisserDeux (courantes.panVoix[i], intermediaires.panVoix[i], cibles.panVoix[i], c);
+        const int k = champs::premierBit (reste);
+        double& a = champs::champ (reglagesCourants, k);
+        double& b = champs::champ (reglagesIntermediaires, k);
+        const double t = champs::champ (reglagesCibles, k);
+        const uint32_t bit = 1u << k;
+
+        if ((bit & champs::rampes) != 0)
+        {
+            a = t > a ? std::min (a + pasRampe, t) : std::max (a - pasRampe, t);
+            b = a;
+            // The mode stops being processed once it has faded out.
+            if (a <= 0.0 && t <= 0.0)
+                modesActifs[k - 19] = false;
+        }
+        else if ((bit & (champs::retardChorus | champs::retardDoubler)) != 0)
+            lisserLimite (a, b, t);
+        else
+            lisserDeux (a, b, t, bit == champs::profondeur ? coefficientLissageProfondeur : coefficientLissage);
+
+        if (champs::arrive (a, b, t))
+            champsEnMouvement &= ~bit;
     }
 
-    for (int i = 0; i < 4; ++i)
-    {
-        const double t = cibles.rampeMode[i];
-        double r = courantes.rampeMode[i];
-        r = t > r ? std::min (r + pasRampe, t) : std::max (r - pasRampe, t);
-        courantes.rampeMode[i] = intermediaires.rampeMode[i] = r;
-        if (r <= 0.0 && t <= 0.0)
-            modesActifs[i] = false;
-    }
+    calculerCoefficients (modifies);
 
-    calculerCoefficients();
-
-    return memesCibles (courantes, cibles) && memesCibles (intermediaires, cibles);
+    // A step brings a setting exactly onto its target, so arrived is also equal.
+    return champsEnMouvement == 0;
 }
 
 void MoteurModulation::lisserLimite (double& courante, double& intermediaire, double cible) noexcept
@@ -230,21 +233,26 @@ void MoteurModulation::lisserLimite (double& courante, double& intermediaire, do
         courante = cible;
 }
 
-void MoteurModulation::calculerCoefficients() noexcept
+void MoteurModulation::calculerCoefficients (uint32_t modifies) noexcept
 {
-    voixModulees.calculer (reglagesCourants);
+    // Each group from the settings it follows, when one of them moved.
+    voixModulees.calculer (reglagesCourants, modifies);
 
-    const double m = reglagesCourants.melange;
-    double sinusMelange, cosinusMelange;   // of m pi / 2, a quarter turn at m = 1
-    sinCosTour (m / 4.0, sinusMelange, cosinusMelange);
-    const double secPuissance = m >= 1.0 ? 0.0 : cosinusMelange;
-    const double effetPuissance = m <= 0.0 ? 0.0 : sinusMelange;
-    gainsSec[0] = gainsSec[3] = secPuissance;
-    gainsEffet[0] = gainsEffet[3] = effetPuissance;
-    gainsSec[1] = gainsSec[2] = 1.0 - m;
-    gainsEffet[1] = gainsEffet[2] = m;
+    if ((modifies & champs::melange) != 0)
+    {
+        const double m = reglagesCourants.melange;
+        double sinusMelange, cosinusMelange;   // of m pi / 2, a quarter turn at m = 1
+        sinCosTour (m / 4.0, sinusMelange, cosinusMelange);
+        const double secPuissance = m >= 1.0 ? 0.0 : cosinusMelange;
+        const double effetPuissance = m <= 0.0 ? 0.0 : sinusMelange;
+        gainsSec[0] = gainsSec[3] = secPuissance;
+        gainsEffet[0] = gainsEffet[3] = effetPuissance;
+        gainsSec[1] = gainsSec[2] = 1.0 - m;
+        gainsEffet[1] = gainsEffet[2] = m;
+    }
 
-    poidsDesModes (reglagesCourants.rampeMode, poidsModes);
+    if ((modifies & champs::rampes) != 0)
+        poidsDesModes (reglagesCourants.rampeMode, poidsModes);
 }
 
 //==============================================================================
@@ -280,8 +288,8 @@ SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float*
     // or not; once per sample, before the guards read them.
     gardeNiveau.suivreSource (eG, eD, 2);
 
-    // With modeSeul >= 0 only that mode runs and no setting moves: the same steps without
-    // looking the modes up for every sample.
+    // With modeSeul >= 0 only that mode runs: the same steps without looking the modes up
+    // for every sample.
     const int actifs = modeSeul >= 0 ? 1
                                      : (int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2]
                                            + (int) modesActifs[3];
@@ -381,6 +389,21 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoStable (float* gauche, floa
     }
 }
 
+template <int mode>
+SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoMode (float* gauche, float* droite, int i, int n) noexcept
+{
+    // One mode, sample i already smoothed: while settings glide, that mode's own steps
+    // without looking the modes up; once they have arrived, its settled loop.
+    while (i < n && lissageActif)
+    {
+        echantillonStereo<mode, false> (gauche, droite, i, nullptr);
+        if (++i < n && lisserParametres())
+            lissageActif = false;
+    }
+    if (i < n)
+        traiterStereoStable<mode> (gauche, droite, i, n);
+}
+
 SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoCorps (float* gauche, float* droite, int n) noexcept
 {
     int i = 0;
@@ -389,9 +412,9 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoCorps (float* gauche, float
         if (lissageActif && lisserParametres())
             lissageActif = false;
 
-        // Settled with one mode: nothing can change before the next block, so the rest of
-        // this one takes that mode's own loop.
-        if (! lissageActif && (int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2] + (int) modesActifs[3] == 1)
+        // One mode left: no other can start before the next block and this one cannot stop
+        // (its ramp rises or is full), so the rest of the block takes that mode's own loop.
+        if ((int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2] + (int) modesActifs[3] == 1)
             break;
         echantillonStereo<-1, false> (gauche, droite, i, nullptr);
     }
@@ -399,13 +422,13 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoCorps (float* gauche, float
     if (i >= n)
         return;
     if (modesActifs[0])
-        traiterStereoStable<0> (gauche, droite, i, n);
+        traiterStereoMode<0> (gauche, droite, i, n);
     else if (modesActifs[1])
-        traiterStereoStable<1> (gauche, droite, i, n);
+        traiterStereoMode<1> (gauche, droite, i, n);
     else if (modesActifs[2])
-        traiterStereoStable<2> (gauche, droite, i, n);
+        traiterStereoMode<2> (gauche, droite, i, n);
     else
-        traiterStereoStable<3> (gauche, droite, i, n);
+        traiterStereoMode<3> (gauche, droite, i, n);
 }
 
 SIRVANE_EN_LIGNE void MoteurModulation::traiterMonoCorps (float* gauche, int n) noexcept

@@ -101,7 +101,7 @@ public:
 private:
     bool lisserParametres() noexcept;
     void lisserLimite (double& courante, double& intermediaire, double cible) noexcept;
-    void calculerCoefficients() noexcept;
+    void calculerCoefficients (uint32_t modifies = champs::tous) noexcept;
     void preparerEntreeMode (int mode) noexcept;
 
     void traiterStereo (float* gauche, float* droite, int n) noexcept;
@@ -109,6 +109,8 @@ private:
     void traiterStereoAvx2 (float* gauche, float* droite, int n) noexcept;
     template <int modeSeul, bool precalcule>
     void echantillonStereo (float* gauche, float* droite, int i, const double* lfo) noexcept;
+    template <int mode>
+    void traiterStereoMode (float* gauche, float* droite, int i, int n) noexcept;
     template <int mode>
     void traiterStereoStable (float* gauche, float* droite, int i, int n) noexcept;
     void calculerLfo (int mode, double* valeurs) noexcept;
@@ -128,6 +130,8 @@ private:
 
     CiblesModulation reglagesCourants, reglagesIntermediaires, reglagesCibles;
     bool lissageActif = false;
+    uint32_t champsEnMouvement = 0;   // the settings a smoothing step moves (champs bits)
+    uint32_t champsDeplaces = 0;      // moved outside the smoothing since the last step
     bool premierBloc = true;
     bool estPrepare = false;
     bool modesActifs[4] = { true, false, false, false };

@@ -53,40 +53,54 @@ void VoixModulees::entrerMode (bool doubler) noexcept
     }
 }
 
-void VoixModulees::calculer (const CiblesModulation& courantes) noexcept
+void VoixModulees::calculer (const CiblesModulation& courantes, uint32_t modifies) noexcept
 {
     const double fs = frequenceEchantillonnage;
     const double nyquistUtile = 0.45 * fs;
 
-    svfCoefficients (coefsHaut, coupureVersG (std::exp2 (courantes.log2CoupeHaut), fs));
-    const double coupeBas = std::clamp (std::exp2 (courantes.log2CoupeBas), 1.0, nyquistUtile);
-    svfCoefficients (coefsBas, std::tan (pi * coupeBas / fs));
-
-    double sommeVoix = 0.0;
-    for (int i = 0; i < 4; ++i)
+    if ((modifies & champs::log2CoupeHaut) != 0)
+        svfCoefficients (coefsHaut, coupureVersG (std::exp2 (courantes.log2CoupeHaut), fs));
+    if ((modifies & champs::log2CoupeBas) != 0)
     {
-        // Equal-power pan: cos and sin of (t + 1) pi / 4, that is of (t + 1) / 8 of a turn.
-        const double t = std::clamp (courantes.largeur * courantes.panVoix[i], -1.0, 1.0);
-        sinCosTour ((t + 1.0) / 8.0, gainsDroite[i], gainsGauche[i]);
-        poidsGauche[i] = (1.0 - t) / 2.0;
-        poidsDroite[i] = (1.0 + t) / 2.0;
-        sommeVoix += courantes.voixActive[i] * courantes.voixActive[i];
-    }
-    norme = sommeVoix > 1.0e-12 ? std::sqrt (2.0 / sommeVoix) : 0.0;
-
-    echelle = courantes.desaccord / 1731.234;
-    const double limite = (0.12 * courantes.desaccord + 2.0) * fs / 1000.0;
-    for (int i = 0; i < 4; ++i)
-    {
-        limites[i] = std::min (limite, 0.35 * rapportsDoubler[(size_t) i] * courantes.retardDoubler);
-        calculerPasDerive (i);
+        const double coupeBas = std::clamp (std::exp2 (courantes.log2CoupeBas), 1.0, nyquistUtile);
+        svfCoefficients (coefsBas, std::tan (pi * coupeBas / fs));
     }
 
+    if ((modifies & (champs::largeur | champs::pans)) != 0)
+        for (int i = 0; i < 4; ++i)
+        {
+            // Equal-power pan: cos and sin of (t + 1) pi / 4, that is of (t + 1) / 8 of a turn.
+            const double t = std::clamp (courantes.largeur * courantes.panVoix[i], -1.0, 1.0);
+            sinCosTour ((t + 1.0) / 8.0, gainsDroite[i], gainsGauche[i]);
+            poidsGauche[i] = (1.0 - t) / 2.0;
+            poidsDroite[i] = (1.0 + t) / 2.0;
+        }
+
+    if ((modifies & champs::voix) != 0)
+    {
+        double sommeVoix = 0.0;
+        for (int i = 0; i < 4; ++i)
+            sommeVoix += courantes.voixActive[i] * courantes.voixActive[i];
+        norme = sommeVoix > 1.0e-12 ? std::sqrt (2.0 / sommeVoix) : 0.0;
+    }
+
+    if ((modifies & (champs::desaccord | champs::retardDoubler)) != 0)
+    {
+        echelle = courantes.desaccord / 1731.234;
+        const double limite = (0.12 * courantes.desaccord + 2.0) * fs / 1000.0;
+        for (int i = 0; i < 4; ++i)
+        {
+            limites[i] = std::min (limite, 0.35 * rapportsDoubler[(size_t) i] * courantes.retardDoubler);
+            calculerPasDerive (i);
+        }
+    }
+}
+
+void VoixModulees::actualiserBalayage (const CiblesModulation& courantes) noexcept
+{
     // Chorus sweep: G is the depth in samples (5 ms at full depth); d x G / (d^8 + G^8)^(1/8)
     // is a smooth minimum of d and G that keeps the sweep clear of the 17-sample floor.
-    if (courantes.profondeur == profondeurBalayage && courantes.retardChorus == retardBalayage
-        && fs == frequenceBalayage)
-        return;   // unchanged inputs: spare the twelve powers while other settings glide
+    const double fs = frequenceEchantillonnage;
     profondeurBalayage = courantes.profondeur;
     retardBalayage = courantes.retardChorus;
     frequenceBalayage = fs;
