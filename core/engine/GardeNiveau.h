@@ -60,8 +60,15 @@ public:
     SIRVANE_EN_LIGNE void garder (int mode, double boucleGauche, double boucleDroite, double& effetGauche,
                                   double& effetDroite, int nombreCanaux) noexcept
     {
-        const double source = enveloppesSource[mode];   // followed at the start of the sample
+        // The dry envelope as followed at the start of the sample.
+        garder (mode, enveloppesSource[mode], boucleGauche, boucleDroite, effetGauche, effetDroite, nombreCanaux);
+    }
 
+    /** The same with the dry envelope the mode's source had at this sample, for loops that
+        follow the source ahead of the wet path. */
+    SIRVANE_EN_LIGNE void garder (int mode, double source, double boucleGauche, double boucleDroite,
+                                  double& effetGauche, double& effetDroite, int nombreCanaux) noexcept
+    {
         double q = 0.0;
         if (nombreCanaux >= 2)
         {

@@ -276,8 +276,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::calculerLfo (int mode, double* valeurs) 
         etagesPhaser.coefficients (horlogeLfo.phase(), c.largeur, c.profondeur, valeurs, valeursVoix);
 }
 
-template <int modeSeul, bool precalcule>
-SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float* droite, int i, const double* lfo) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float* droite, int i) noexcept
 {
     const auto& c = reglagesCourants;
     const double xG = gauche[i], xD = droite[i];
@@ -288,15 +287,11 @@ SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float*
     // or not; once per sample, before the guards read them.
     gardeNiveau.suivreSource (eG, eD, 2);
 
-    // With modeSeul >= 0 only that mode runs: the same steps without looking the modes up
-    // for every sample.
-    const int actifs = modeSeul >= 0 ? 1
-                                     : (int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2]
-                                           + (int) modesActifs[3];
+    const int actifs = (int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2] + (int) modesActifs[3];
     double sG = 0.0, sD = 0.0;
     for (int j = 0; j < 4; ++j)
     {
-        if (modeSeul >= 0 ? j != modeSeul : ! modesActifs[j])
+        if (! modesActifs[j])
         {
             if (j == 1)
             {
@@ -306,12 +301,8 @@ SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float*
             continue;
         }
 
-        // What the LFO gives this mode (delays or all-pass coefficients) depends only on the
-        // phase, the drifts and the settings, so it may have been computed ahead.
-        double valeurs[4] {};
-        if (! precalcule)
-            calculerLfo (j, valeurs);
-        const double* v = precalcule ? lfo : valeurs;
+        double v[4] {};
+        calculerLfo (j, v);
 
         double wG = 0.0, wD = 0.0;
         if (j == 0)
@@ -335,8 +326,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float*
         else
         {
             voixModulees.stereo (true, lignesRetard, c, v, wG, wD);
-            if (! precalcule)
-                voixModulees.avancerDerives();
+            voixModulees.avancerDerives();
         }
 
         const double yG = melanger (j, xG, wG);
@@ -355,8 +345,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float*
 
     lignesRetard.ecrireStereoEtAvancer ((float) eG, (float) eD);
 
-    if (! precalcule)
-        horlogeLfo.avancer (c.frequence);
+    horlogeLfo.avancer (c.frequence);
 
     if (c.gainSortie != 1.0)
     {
@@ -368,40 +357,113 @@ SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float*
 }
 
 template <int mode>
-SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoStable (float* gauche, float* droite, int i, int n) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoMode (float* gauche, float* droite, int i, int n) noexcept
 {
-    // Settled, one mode: the LFO's values for a slice of samples first, then the audio. The
-    // LFO chain (sine, arcsine, powers, divisions) no longer waits on the audio of each
-    // sample, and the same operations on the same values give the same results.
+    // One mode, sample i already smoothed. What does not hear the mode's own output is
+    // computed for a slice of samples ahead of its audio: the smoothing, the LFO, the mode's
+    // gains, the dry envelope and, for the Chorus and the Doubler, the whole wet path (the
+    // voices read the dry line). Each piece is then a short loop whose samples do not wait on
+    // one another, with the same operations on the same values as sample by sample.
+    constexpr bool voix = mode == 0 || mode == 3;
+    // The voices follow their places, gains and cuts: while one of those glides, each sample
+    // is read right after its own smoothing step.
+    constexpr uint32_t champsVoix = champs::largeur | champs::pans | champs::voix | champs::log2CoupeHaut
+                                    | champs::log2CoupeBas;
+    const auto& c = reglagesCourants;
+    bool lisse = true;
     while (i < n)
     {
         const int m = std::min (n - i, tailleTranche);
+        const bool voixPasAPas = voix && lissageActif && ((champsEnMouvement | champsDeplaces) & champsVoix) != 0;
+
         for (int k = 0; k < m; ++k)
         {
-            calculerLfo (mode, tranche[k]);
+            if (! lisse && lissageActif && lisserParametres())
+                lissageActif = false;
+            lisse = false;
+
+            auto& t = tranche[k];
+            calculerLfo (mode, t.lfo);
+            if (voixPasAPas)
+            {
+                const float xG = gauche[i + k], xD = droite[i + k];
+                lignesRetard.ecrireStereoEnAvance (k, std::isfinite (xG) ? xG : 0.0f, std::isfinite (xD) ? xD : 0.0f);
+                voixModulees.stereo (mode == 3, lignesRetard, c, t.lfo, t.voixGauche, t.voixDroite, k);
+            }
             if (mode == 3)
                 voixModulees.avancerDerives();
-            horlogeLfo.avancer (reglagesCourants.frequence);
+            t.sec = gainsSec[mode];
+            t.effet = gainsEffet[mode];
+            t.sortie = c.gainSortie;
+            t.reinjection = mode == 1 ? c.reinjection * c.rampeMode[1] : c.rampeMode[2] * c.reinjection;
+            horlogeLfo.avancer (c.frequence);
         }
+
+        if (! voixPasAPas)
+            for (int k = 0; k < m; ++k)
+            {
+                const float xG = gauche[i + k], xD = droite[i + k];
+                lignesRetard.ecrireStereoEnAvance (k, std::isfinite (xG) ? xG : 0.0f, std::isfinite (xD) ? xD : 0.0f);
+            }
+        if (voix && ! voixPasAPas)
+            for (int k = 0; k < m; ++k)
+                voixModulees.stereo (mode == 3, lignesRetard, c, tranche[k].lfo, tranche[k].voixGauche,
+                                     tranche[k].voixDroite, k);
+
+        // The Flanger's and the Phaser's dry envelopes follow the input whether they run or not.
         for (int k = 0; k < m; ++k)
-            echantillonStereo<mode, true> (gauche, droite, i + k, tranche[k]);
+        {
+            const double xG = gauche[i + k], xD = droite[i + k];
+            gardeNiveau.suivreSource (std::isfinite (xG) ? xG : 0.0, std::isfinite (xD) ? xD : 0.0, 2);
+            tranche[k].source = gardeNiveau.enveloppeSource (mode);
+        }
+
+        for (int k = 0; k < m; ++k)
+        {
+            const auto& t = tranche[k];
+            const double xG = gauche[i + k], xD = droite[i + k];
+            const double eG = std::isfinite (xG) ? xG : 0.0;
+            const double eD = std::isfinite (xD) ? xD : 0.0;
+
+            double wG = t.voixGauche, wD = t.voixDroite;
+            if (mode == 1)
+            {
+                double bG, bD;
+                valeursVoix[0] = t.lfo[0];
+                wG = EtagesFlanger::etage (lignesRetard, 0, eG, t.lfo[0], t.reinjection, bG);
+                valeursVoix[1] = t.lfo[1];
+                wD = EtagesFlanger::etage (lignesRetard, 1, eD, t.lfo[1], t.reinjection, bD);
+                gardeNiveau.garder (1, t.source, bG, bD, wG, wD, 2);
+            }
+            else if (mode == 2)
+            {
+                double bG, bD;
+                etagesPhaser.stereo (eG, eD, t.reinjection, t.lfo, wG, wD, bG, bD);
+                gardeNiveau.garder (2, t.source, bG, bD, wG, wD, 2);
+            }
+            if (mode != 1)
+            {
+                lignesRetard.ecrireFlanger (0, (float) eG);
+                lignesRetard.ecrireFlanger (1, (float) eD);
+            }
+            lignesRetard.avancer();
+
+            double sG = t.sec * xG, sD = t.sec * xD;
+            if (t.effet > 0.0)
+            {
+                sG += t.effet * ecretageDoux (wG);
+                sD += t.effet * ecretageDoux (wD);
+            }
+            if (t.sortie != 1.0)
+            {
+                sG *= t.sortie;
+                sD *= t.sortie;
+            }
+            gauche[i + k] = (float) sG;
+            droite[i + k] = (float) sD;
+        }
         i += m;
     }
-}
-
-template <int mode>
-SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoMode (float* gauche, float* droite, int i, int n) noexcept
-{
-    // One mode, sample i already smoothed: while settings glide, that mode's own steps
-    // without looking the modes up; once they have arrived, its settled loop.
-    while (i < n && lissageActif)
-    {
-        echantillonStereo<mode, false> (gauche, droite, i, nullptr);
-        if (++i < n && lisserParametres())
-            lissageActif = false;
-    }
-    if (i < n)
-        traiterStereoStable<mode> (gauche, droite, i, n);
 }
 
 SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoCorps (float* gauche, float* droite, int n) noexcept
@@ -416,7 +478,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoCorps (float* gauche, float
         // (its ramp rises or is full), so the rest of the block takes that mode's own loop.
         if ((int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2] + (int) modesActifs[3] == 1)
             break;
-        echantillonStereo<-1, false> (gauche, droite, i, nullptr);
+        echantillonStereo (gauche, droite, i);
     }
 
     if (i >= n)

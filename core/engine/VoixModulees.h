@@ -104,9 +104,11 @@ public:
         }
     }
 
-    /** The voices read at their delays, placed, summed and cut. */
+    /** The voices read at their delays, placed, summed and cut; the reads `avance` samples
+        ahead of the lines' write position (see LignesRetard::ecrireStereoEnAvance). */
     SIRVANE_EN_LIGNE void stereo (bool doubler, const LignesRetard& lignes, const CiblesModulation& courantes,
-                                  const double* retards, double& sortieGauche, double& sortieDroite) noexcept
+                                  const double* retards, double& sortieGauche, double& sortieDroite,
+                                  int avance = 0) noexcept
     {
         double sommeG = 0.0, sommeD = 0.0;
         for (int v = 0; v < 4; ++v)
@@ -115,7 +117,7 @@ public:
                 continue;
 
             double lG, lD;
-            lignes.lireStereo (retards[v], lG, lD);
+            lignes.lireStereo (retards[v], lG, lD, avance);
             const double s = lG * poidsGauche[v] + lD * poidsDroite[v];
             sommeG += courantes.voixActive[v] * gainsGauche[v] * s;
             sommeD += courantes.voixActive[v] * gainsDroite[v] * s;
