@@ -107,22 +107,48 @@ void VoixModulees::actualiserBalayage (const CiblesModulation& courantes) noexce
 
     const double g = courantes.profondeur * 5.0 * fs / 1000.0;
     for (int v = 0; v < 4; ++v)
-    {
         baseChorus[v] = (1.0 + variationsChorus[(size_t) v]) * courantes.retardChorus;
+
+    // x^8 by three squarings and its eighth root by three square roots: within a few ulps of
+    // the powers, at a fraction of their cost while depth glides.
+#if SIRVANE_CALCUL_SSE2
+    // Two voices at a time, the same operations lane by lane (the square roots are the
+    // longest part of a gliding depth's cost).
+    const __m128d gg = _mm_set1_pd (g);
+    auto huitieme = [] (__m128d x)
+    {
+        x = _mm_mul_pd (x, x);
+        x = _mm_mul_pd (x, x);
+        return _mm_mul_pd (x, x);
+    };
+    for (int v = 0; v < 4; v += 2)
+    {
+        const __m128d d = _mm_mul_pd (_mm_set1_pd (0.85), _mm_max_pd (_mm_sub_pd (_mm_loadu_pd (baseChorus + v),
+                                                                                  _mm_set1_pd (17.0)),
+                                                                      _mm_setzero_pd()));
+        const __m128d racine = _mm_sqrt_pd (_mm_sqrt_pd (_mm_sqrt_pd (_mm_add_pd (huitieme (d), huitieme (gg)))));
+        const __m128d balayage = _mm_div_pd (_mm_mul_pd (d, gg), racine);
+        // No sweep without depth or without room above the floor (that lane's quotient may
+        // be anything).
+        const __m128d utile = _mm_and_pd (_mm_cmpgt_pd (d, _mm_setzero_pd()), _mm_cmpgt_pd (gg, _mm_setzero_pd()));
+        _mm_storeu_pd (balayageChorus + v, _mm_and_pd (utile, balayage));
+    }
+#else
+    for (int v = 0; v < 4; ++v)
+    {
         double balayage = 0.0;
         if (g > 0.0)
         {
             const double d = 0.85 * std::max (baseChorus[v] - 17.0, 0.0);
             if (d > 0.0)
             {
-                // x^8 by three squarings and its eighth root by three square roots: within
-                // a few ulps of the powers, at a fraction of their cost while depth glides.
                 auto huitieme = [] (double x) { x *= x; x *= x; return x * x; };
                 balayage = d * g / std::sqrt (std::sqrt (std::sqrt (huitieme (d) + huitieme (g))));
             }
         }
         balayageChorus[v] = balayage;
     }
+#endif
 }
 
 void VoixModulees::calculerPasDerive (int v) noexcept
