@@ -85,8 +85,8 @@ double mesurerNiveauEffet (const juce::AudioBuffer<float>& enregistrement, doubl
 std::vector<ValeurParametre> valeursDuReglage (const Reglage& reglage)
 {
     const auto& p = reglage.parametres;
-    const bool doubler = p.mode == 3;
-    return { { "mode", (float) p.mode },
+    const bool doubler = p.mode == Mode::doubler;
+    return { { "mode", (float) indice (p.mode) },
              { "sync", p.sync ? 1.0f : 0.0f },
              { "rate", p.rate },
              { "note", (float) p.note },
@@ -107,15 +107,15 @@ juce::String texteResume (const Reglage& reglage, double bpm, double tempsParMes
     const auto& p = reglage.parametres;
     auto texte = utf8 (nomInstrument (reglage.instrument));
     texte << (reglage.auSon ? " (au son)" : " (nom de la piste)");
-    if (p.mode != 3)
+    if (p.mode != Mode::doubler)
         texte << (bpm > 0.0 ? utf8 (" \xc3\xa0 ") + entier (bpm) + " BPM" : juce::String (" (tempo inconnu)"));
     texte << " : " << utf8 (nomReglage (reglage.instrument)) << utf8 (" \xe2\x80\x94 ");
 
-    if (p.mode == 3)
+    if (p.mode == Mode::doubler)
         texte << juce::String (p.voix) << " prises (" << entier (0.62 * (double) p.delaiDoubler) << " et "
               << entier (p.delaiDoubler) << utf8 (" ms), \xc2\xb1 ") << entier (p.detune) << " cents, Width "
               << entier (p.largeur) << " %";
-    else if (p.mode == 0)
+    else if (p.mode == Mode::chorus)
         texte << juce::String (p.voix) << " voix, " << texteRate (p, tempsParMesure) << ", Depth " << entier (p.depth)
               << " %";
     else

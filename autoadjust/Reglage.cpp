@@ -78,7 +78,7 @@ Reglage choisirReglage (const juce::AudioBuffer<float>& enregistrement, double f
     p.largeur = preset.largeur;
     p.coupeHaut = preset.coupeHaut;
     p.coupeBas = preset.coupeBas;
-    if (p.mode == 3)
+    if (p.mode == Mode::doubler)
         p.delaiDoubler = preset.delai;
     else
         p.delaiChorus = preset.delai;
@@ -88,7 +88,7 @@ Reglage choisirReglage (const juce::AudioBuffer<float>& enregistrement, double f
     p.sync = false;
     p.rate = 0.8f;
     p.note = 7;
-    if (p.mode != 3)
+    if (p.mode != Mode::doubler)
     {
         if (tempoConnu)
         {
@@ -101,7 +101,7 @@ Reglage choisirReglage (const juce::AudioBuffer<float>& enregistrement, double f
         }
     }
 
-    if (p.mode == 0 || p.mode == 3)
+    if (p.mode == Mode::chorus || p.mode == Mode::doubler)
     {
         auto copie = p;
         reglage.niveauEffetDb = mesurerNiveauEffet (enregistrement, frequence, copie);

@@ -24,7 +24,7 @@ struct Reglage
 /** One instrument's preset. Doubler presets set delaiDoubler, the others delaiChorus. */
 struct Prereglage
 {
-    int mode;
+    Mode mode;
     int voix;
     float detune, depth, feedback;
     double rateLibre;
@@ -35,15 +35,15 @@ struct Prereglage
 
 /** The presets, indexed by Instrument. */
 inline constexpr std::array<Prereglage, 9> reglagesParInstrument { {
-    { 3, 2, 8.0f, 0.0f, 0.0f, 0.0, 20.0f, 80.0f, 9000.0f, 150.0f, -10.0, 0.0f },      // voixLead
-    { 3, 2, 6.0f, 0.0f, 0.0f, 0.0, 14.0f, 70.0f, 8000.0f, 180.0f, -12.0, 0.0f },      // voixRap
-    { 3, 4, 15.0f, 0.0f, 0.0f, 0.0, 26.0f, 100.0f, 10000.0f, 150.0f, -4.0, 0.0f },    // choeurs
-    { 0, 2, 12.0f, 30.0f, 0.0f, 0.7, 8.0f, 80.0f, 20000.0f, 120.0f, -7.0, 0.0f },     // guitare
-    { 0, 3, 12.0f, 45.0f, 0.0f, 0.35, 14.0f, 100.0f, 20000.0f, 150.0f, -3.0, 0.0f },  // nappePad
-    { 0, 2, 12.0f, 35.0f, 0.0f, 0.6, 10.0f, 90.0f, 20000.0f, 150.0f, -6.0, 0.0f },    // leadSynthe
-    { 0, 2, 12.0f, 30.0f, 0.0f, 0.5, 9.0f, 60.0f, 8000.0f, 250.0f, -8.0, 0.0f },      // basse
-    { 1, 2, 12.0f, 60.0f, 40.0f, 0.2, 10.0f, 100.0f, 20000.0f, 80.0f, 0.0, 25.0f },   // batterie
-    { 2, 2, 12.0f, 70.0f, 45.0f, 0.25, 10.0f, 100.0f, 20000.0f, 80.0f, 0.0, 50.0f },  // effets
+    { Mode::doubler, 2, 8.0f, 0.0f, 0.0f, 0.0, 20.0f, 80.0f, 9000.0f, 150.0f, -10.0, 0.0f },     // voixLead
+    { Mode::doubler, 2, 6.0f, 0.0f, 0.0f, 0.0, 14.0f, 70.0f, 8000.0f, 180.0f, -12.0, 0.0f },     // voixRap
+    { Mode::doubler, 4, 15.0f, 0.0f, 0.0f, 0.0, 26.0f, 100.0f, 10000.0f, 150.0f, -4.0, 0.0f },   // choeurs
+    { Mode::chorus, 2, 12.0f, 30.0f, 0.0f, 0.7, 8.0f, 80.0f, 20000.0f, 120.0f, -7.0, 0.0f },     // guitare
+    { Mode::chorus, 3, 12.0f, 45.0f, 0.0f, 0.35, 14.0f, 100.0f, 20000.0f, 150.0f, -3.0, 0.0f },  // nappePad
+    { Mode::chorus, 2, 12.0f, 35.0f, 0.0f, 0.6, 10.0f, 90.0f, 20000.0f, 150.0f, -6.0, 0.0f },    // leadSynthe
+    { Mode::chorus, 2, 12.0f, 30.0f, 0.0f, 0.5, 9.0f, 60.0f, 8000.0f, 250.0f, -8.0, 0.0f },      // basse
+    { Mode::flanger, 2, 12.0f, 60.0f, 40.0f, 0.2, 10.0f, 100.0f, 20000.0f, 80.0f, 0.0, 25.0f },  // batterie
+    { Mode::phaser, 2, 12.0f, 70.0f, 45.0f, 0.25, 10.0f, 100.0f, 20000.0f, 80.0f, 0.0, 50.0f },  // effets
 } };
 
 /** The mix (percent) at which the effect sits cibleDb from the dry signal under the

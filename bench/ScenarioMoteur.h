@@ -48,7 +48,7 @@ struct Source
 inline InstantaneParametres reglages (int mode, int voix)
 {
     InstantaneParametres s;
-    s.mode = mode;
+    s.mode = modeDIndice (mode);
     s.voix = voix;
     s.depth = 60.0f;
     s.feedback = 60.0f;

@@ -131,7 +131,7 @@ void ModulationProcessor::traiterEtMesurer (juce::AudioBuffer<float>& tampon, in
         compteurPeriode += m;
         if (compteurPeriode >= periodeMesure)
         {
-            terminerPeriode (canaux, instantane.mode, sommeLL, sommeRR, sommeLR, trames);
+            terminerPeriode (canaux, indice (instantane.mode), sommeLL, sommeRR, sommeLR, trames);
             sommeLL = sommeRR = sommeLR = 0.0;
             trames = 0;
         }

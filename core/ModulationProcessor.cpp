@@ -10,66 +10,45 @@
 
 namespace
 {
-juce::ParameterID pid (const char* id) { return { id, 1 }; }
+// The value-to-text function of each float parameter, in table order.
+using TexteValeur = juce::String (*) (float, int);
+constexpr TexteValeur textesValeurs[nombreParametres] = {
+    nullptr, nullptr, texteVitesse, nullptr, texteEntier, texteReinjection, nullptr, texteDesaccord,
+    texteDelai, texteDelai, texteEntier, texteCoupeHaut, texteCoupeBas, texteEntier, texteSortie
+};
 
-juce::AudioParameterFloatAttributes attributs (const char* unite,
-                                               juce::String (*texte) (float, int))
+std::unique_ptr<juce::RangedAudioParameter> creerParametre (int i)
 {
-    return juce::AudioParameterFloatAttributes().withLabel (unite).withStringFromValueFunction (texte);
-}
+    const auto& d = tableParametres[i];
+    const juce::ParameterID id { d.id, 1 };
+    switch (d.genre)
+    {
+        case GenreParametre::choix:
+            return std::make_unique<juce::AudioParameterChoice> (
+                id, d.nom, juce::StringArray (d.choix, (int) d.maximum + 1), (int) d.defaut);
+        case GenreParametre::interrupteur:
+            return std::make_unique<juce::AudioParameterBool> (id, d.nom, d.defaut > 0.5f);
+        case GenreParametre::entier:
+            return std::make_unique<juce::AudioParameterInt> (id, d.nom, (int) d.minimum, (int) d.maximum,
+                                                              (int) d.defaut);
+        case GenreParametre::reel:
+            break;
+    }
 
-juce::NormalisableRange<float> plageCentree (float debut, float fin, float pas, float centre)
-{
-    juce::NormalisableRange<float> plage (debut, fin, pas);
-    plage.setSkewForCentre (centre);
-    return plage;
+    juce::NormalisableRange<float> plage (d.minimum, d.maximum, d.pas);
+    if (d.centre > 0.0f)
+        plage.setSkewForCentre (d.centre);
+    return std::make_unique<juce::AudioParameterFloat> (
+        id, d.nom, plage, d.defaut,
+        juce::AudioParameterFloatAttributes().withLabel (d.unite).withStringFromValueFunction (textesValeurs[i]));
 }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout ModulationProcessor::creerParametres()
 {
-    const auto attributsDb = attributs ("dB", texteSortie);
-    const auto attributsPourcent = attributs ("%", texteEntier);
-    const auto attributsMs = attributs ("ms", texteDelai);
-
-    const auto plageRate = plageCentree (0.02f, 10.0f, 0.01f, 0.6f);
-    const auto plageCoupeHaut = plageCentree (1000.0f, 20000.0f, 1.0f, std::sqrt (1000.0f * 20000.0f));
-    const auto plageCoupeBas = plageCentree (20.0f, 1000.0f, 1.0f, std::sqrt (20.0f * 1000.0f));
-
-    const juce::StringArray modes (nomsModes, 4);
-    const juce::StringArray divisions (nomsDivisions, 11);
-
     juce::AudioProcessorValueTreeState::ParameterLayout disposition;
-    disposition.add (creerChoixMode (pid ("mode"), modes, 0));
-    disposition.add (creerBoolSync (pid ("sync"), false));
-    disposition.add (std::make_unique<juce::AudioParameterFloat> (pid ("rate"), "Rate", plageRate, 0.8f,
-                                                                  attributs ("Hz", texteVitesse)));
-    disposition.add (creerChoixNote (pid ("note"), divisions));
-    disposition.add (creerReel (pid ("depth"), "Depth", { 0.0f, 100.0f, 1.0f }, 50.0f, attributsPourcent));
-    disposition.add (std::make_unique<juce::AudioParameterFloat> (pid ("feedback"), "Feedback",
-                                                                  juce::NormalisableRange<float> (-95.0f, 95.0f, 1.0f),
-                                                                  50.0f, attributs ("%", texteReinjection)));
-    disposition.add (creerEntierVoix (pid ("voix"), 1));
-    disposition.add (std::make_unique<juce::AudioParameterFloat> (pid ("detune"), "Detune",
-                                                                  juce::NormalisableRange<float> (0.0f, 50.0f, 0.1f),
-                                                                  12.0f, attributs ("cents", texteDesaccord)));
-    disposition.add (std::make_unique<juce::AudioParameterFloat> (pid ("delaiChorus"), "Chorus Delay",
-                                                                  juce::NormalisableRange<float> (3.0f, 30.0f, 0.1f),
-                                                                  10.0f, attributsMs));
-    disposition.add (std::make_unique<juce::AudioParameterFloat> (pid ("delaiDoubler"), "Doubler Delay",
-                                                                  juce::NormalisableRange<float> (10.0f, 40.0f, 0.1f),
-                                                                  22.0f, attributsMs));
-    disposition.add (creerReel (pid ("largeur"), "Width", { 0.0f, 100.0f, 1.0f }, 100.0f, attributsPourcent));
-    disposition.add (std::make_unique<juce::AudioParameterFloat> (pid ("coupeHaut"), "High Cut", plageCoupeHaut,
-                                                                  12000.0f, attributs ("Hz", texteCoupeHaut)));
-    disposition.add (std::make_unique<juce::AudioParameterFloat> (pid ("coupeBas"), "Low Cut", plageCoupeBas,
-                                                                  80.0f, attributs ("Hz", texteCoupeBas)));
-    disposition.add (std::make_unique<juce::AudioParameterFloat> (pid ("mix"), "Mix",
-                                                                  juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f),
-                                                                  50.0f, attributsPourcent));
-    disposition.add (std::make_unique<juce::AudioParameterFloat> (pid ("sortie"), "Output",
-                                                                  juce::NormalisableRange<float> (-12.0f, 12.0f, 0.1f),
-                                                                  0.0f, attributsDb));
+    for (int i = 0; i < nombreParametres; ++i)
+        disposition.add (creerParametre (i));
     return disposition;
 }
 
@@ -147,7 +126,7 @@ void ModulationProcessor::reset()
 double ModulationProcessor::getTailLengthSeconds() const
 {
     const auto instantane = prendreInstantane();
-    if (instantane.mode != 1 && instantane.mode != 2)
+    if (instantane.mode != Mode::flanger && instantane.mode != Mode::phaser)
         return 0.1;
 
     const double g = std::abs ((double) instantane.feedback) / 100.0;
@@ -156,7 +135,7 @@ double ModulationProcessor::getTailLengthSeconds() const
 
     const double perteParPassage = juce::jmax (-100.0, 20.0 * std::log10 (g));
     const double passages = std::ceil (60.0 / -perteParPassage);
-    const double dureePassage = instantane.mode == 1 ? 0.0091 : 0.025;
+    const double dureePassage = instantane.mode == Mode::flanger ? 0.0091 : 0.025;
     return juce::jmin (dureePassage * passages + 0.06, 10.0);
 }
 
@@ -191,23 +170,36 @@ InstantaneParametres ModulationProcessor::prendreInstantane() const noexcept
 {
     const auto brut = [this] (int i) { return valeursBrutes[(size_t) i]->load(); };
 
+    // Each value as the host's parameter holds it: a whole number within its range, or
+    // rounded to its step.
+    const auto entier = [&brut] (IndexParametre i)
+    {
+        return juce::jlimit ((int) tableParametres[i].minimum, (int) tableParametres[i].maximum,
+                             juce::roundToInt (brut (i)));
+    };
+    const auto arrondi = [&brut] (IndexParametre i)
+    {
+        const float pas = tableParametres[i].pas;
+        return std::round (brut (i) / pas) * pas;
+    };
+
     InstantaneParametres s;
-    s.mode = juce::jlimit (0, 3, juce::roundToInt (brut (pMode)));
+    s.mode = modeDIndice (entier (pMode));
     s.sync = brut (pSync) > 0.5f;
-    s.rate = std::round (brut (pRate) / 0.01f) * 0.01f;
-    s.note = juce::jlimit (0, 10, juce::roundToInt (brut (pNote)));
+    s.rate = arrondi (pRate);
+    s.note = entier (pNote);
     s.tempo = affichage.tempo.load();
-    s.depth = std::round (brut (pDepth));
-    s.feedback = std::round (brut (pFeedback));
-    s.voix = juce::jlimit (1, 4, juce::roundToInt (brut (pVoix)));
-    s.detune = std::round (brut (pDetune) / 0.1f) * 0.1f;
-    s.delaiChorus = std::round (brut (pDelaiChorus) / 0.1f) * 0.1f;
-    s.delaiDoubler = std::round (brut (pDelaiDoubler) / 0.1f) * 0.1f;
-    s.largeur = std::round (brut (pLargeur));
-    s.coupeHaut = std::round (brut (pCoupeHaut));
-    s.coupeBas = std::round (brut (pCoupeBas));
-    s.mix = std::round (brut (pMix));
-    s.sortie = std::round (brut (pSortie) / 0.1f) * 0.1f;
+    s.depth = arrondi (pDepth);
+    s.feedback = arrondi (pFeedback);
+    s.voix = entier (pVoix);
+    s.detune = arrondi (pDetune);
+    s.delaiChorus = arrondi (pDelaiChorus);
+    s.delaiDoubler = arrondi (pDelaiDoubler);
+    s.largeur = arrondi (pLargeur);
+    s.coupeHaut = arrondi (pCoupeHaut);
+    s.coupeBas = arrondi (pCoupeBas);
+    s.mix = arrondi (pMix);
+    s.sortie = arrondi (pSortie);
     return s;
 }
 

@@ -60,35 +60,6 @@ juce::String texteSortie (float valeur, int)
     return valeur > 0.04f ? "+" + texte : texte;
 }
 
-std::unique_ptr<juce::AudioParameterChoice> creerChoixMode (const juce::ParameterID& id,
-                                                            const juce::StringArray& modes, int defaut)
-{
-    return std::make_unique<juce::AudioParameterChoice> (id, "Mode", modes, defaut);
-}
-
-std::unique_ptr<juce::AudioParameterBool> creerBoolSync (const juce::ParameterID& id, bool defaut)
-{
-    return std::make_unique<juce::AudioParameterBool> (id, "Sync", defaut);
-}
-
-std::unique_ptr<juce::AudioParameterChoice> creerChoixNote (const juce::ParameterID& id,
-                                                            const juce::StringArray& divisions)
-{
-    return std::make_unique<juce::AudioParameterChoice> (id, "Sync Rate", divisions, 7);
-}
-
-std::unique_ptr<juce::AudioParameterFloat> creerReel (const juce::ParameterID& id, const juce::String& nom,
-                                                      juce::NormalisableRange<float> plage, float defaut,
-                                                      const juce::AudioParameterFloatAttributes& attributs)
-{
-    return std::make_unique<juce::AudioParameterFloat> (id, nom, plage, defaut, attributs);
-}
-
-std::unique_ptr<juce::AudioParameterInt> creerEntierVoix (const juce::ParameterID& id, int minimum)
-{
-    return std::make_unique<juce::AudioParameterInt> (id, "Voices", minimum, 4, 2);
-}
-
 void reglerValeurPlaine (juce::AudioProcessorValueTreeState& arbre, const juce::String& id, float valeur)
 {
     auto* parametre = arbre.getParameter (id);

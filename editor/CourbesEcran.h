@@ -70,7 +70,7 @@ struct Courbe
     const double profondeur = (double) s.depth / 100.0;
     std::vector<Courbe> courbes;
 
-    if (s.mode == 0)
+    if (s.mode == Mode::chorus)
     {
         const double fs = frequence > 0.0 ? frequence : 48000.0;
         const int n = std::clamp ((int) s.voix, 1, 4);   // the voice tables hold four
@@ -85,7 +85,7 @@ struct Courbe
     }
 
     const double decalage = (double) s.largeur * 0.5 / 100.0;
-    const bool flanger = s.mode == 1;
+    const bool flanger = s.mode == Mode::flanger;
     courbes.push_back ({ stereo ? pal.accent : pal.neutre,
                          flanger ? courbeFlangerGauche (profondeur) : courbePhaserGauche (profondeur) });
     if (stereo)

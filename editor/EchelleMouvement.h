@@ -19,11 +19,11 @@ struct EchelleMouvement
 /** The phaser's 50..8000 Hz and the flanger's 0.3..12 ms, both logarithmic; the chorus
     fitted to its curves (64 points a cycle) with a margin of 15 % of the swing, at least
     1 ms, on whole milliseconds and never below 0. */
-[[nodiscard]] inline EchelleMouvement echelleMouvement (int mode, const std::vector<Courbe>& courbes)
+[[nodiscard]] inline EchelleMouvement echelleMouvement (Mode mode, const std::vector<Courbe>& courbes)
 {
-    if (mode == 2)
+    if (mode == Mode::phaser)
         return { 50.0, 8000.0, true };
-    if (mode == 1)
+    if (mode == Mode::flanger)
         return { 0.3, 12.0, true };
 
     double mn = 1.0e9, mx = -1.0e9;
@@ -48,11 +48,11 @@ struct EchelleMouvement
 }
 
 /** The values of the horizontal grid lines, bottom up. */
-[[nodiscard]] inline std::vector<double> graduationsMouvement (int mode, const EchelleMouvement& e)
+[[nodiscard]] inline std::vector<double> graduationsMouvement (Mode mode, const EchelleMouvement& e)
 {
-    if (mode == 2)
+    if (mode == Mode::phaser)
         return { 100.0, 300.0, 1000.0, 3000.0 };
-    if (mode == 1)
+    if (mode == Mode::flanger)
         return { 0.5, 1.0, 2.0, 5.0, 10.0 };
 
     const double ecart = e.hi - e.lo;
@@ -79,9 +79,9 @@ struct EchelleMouvement
     const auto debut = "RATE " + vitesse + " " + point + " ";
     const double profondeur = (double) s.depth / 100.0;
 
-    if (s.mode == 1)
+    if (s.mode == Mode::flanger)
         return debut + texteMs (retardFlanger (0.0, profondeur)) + fleche + texteMs (retardFlanger (1.0, profondeur));
-    if (s.mode == 2)
+    if (s.mode == Mode::phaser)
         return debut + texteFrequence (frequencePhaser (0.0, profondeur)) + fleche
                + texteFrequence (frequencePhaser (1.0, profondeur));
 

@@ -91,7 +91,7 @@ void ModulationEditor::Ecran::paint (juce::Graphics& g)
     }
 
     const auto s = processeur.prendreInstantane();
-    if (s.mode == 3)
+    if (s.mode == Mode::doubler)
         dessinerPrises (g, s);
     else
         dessinerMouvement (g, s);
@@ -139,7 +139,7 @@ void ModulationEditor::Ecran::dessinerMouvement (juce::Graphics& g, const Instan
     dessinerTitre (g, "LE MOUVEMENT", zoneMouvement);
 
     std::vector<ElementLegende> legende;
-    if (s.mode == 0)
+    if (s.mode == Mode::chorus)
     {
         if (s.voix >= 2 && stereo && s.largeur > 0.0f)
             legende = { { p.accent, texteOuVide ("voix à gauche") }, { p.accentDroite, texteOuVide ("voix à droite") } };
@@ -162,7 +162,7 @@ void ModulationEditor::Ecran::dessinerMouvement (juce::Graphics& g, const Instan
         g.setColour (p.grille);
         g.drawHorizontalLine (juce::roundToInt (hauteur (v)), x, droite);
         g.setColour (p.titreSection);
-        etiquetteValeur (g, s.mode == 2 ? texteFrequence (v) : texteMs (v), x, hauteur (v));
+        etiquetteValeur (g, s.mode == Mode::phaser ? texteFrequence (v) : texteMs (v), x, hauteur (v));
     }
 
     for (int i = 0; i <= 4; ++i)
@@ -300,7 +300,9 @@ void ModulationEditor::Ecran::dessinerPrises (juce::Graphics& g, const Instantan
         {
             const int64_t K = (int64_t) compte - largeur + k;
             float v = 0.0f;
-            const bool utilisable = K >= 0 && a.historiqueMode[(size_t) (K & masque)].load (std::memory_order_relaxed) == 3
+            const bool utilisable = K >= 0
+                                    && a.historiqueMode[(size_t) (K & masque)].load (std::memory_order_relaxed)
+                                           == indice (Mode::doubler)
                                     && (v = a.historiqueVoix[(size_t) j][(size_t) (K & masque)].load (std::memory_order_relaxed)) > 0.0f;
             if (! utilisable)
             {

@@ -2,15 +2,16 @@
 
 #include "core/InstantaneParametres.h"
 #include "core/engine/Rythme.h"
+#include "core/Mode.h"
 #include "editor/FormatsValeurs.h"
 #include "editor/TextesControles.h"
 
 #include <juce_core/juce_core.h>
 
-/** The voices knob's title in a mode: "TAKES" in Doubler (3), else "VOICES". */
+/** The voices knob's title in a mode (indice (Mode)): "TAKES" in Doubler, else "VOICES". */
 [[nodiscard]] inline juce::String titreVoix (int mode)
 {
-    return mode == 3 ? titreVoixDoubler : titreVoixChorus;
+    return mode == indice (Mode::doubler) ? titreVoixDoubler : titreVoixChorus;
 }
 
 /** The synced LFO rate of a division (0..10) at a tempo (BPM) and bar length (quarter

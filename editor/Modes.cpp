@@ -123,7 +123,7 @@ void ModulationEditor::Modes::dessinerIcone (juce::Graphics& g, int mode, float 
 
     switch (mode)
     {
-        case 0:   // three waves, the middle one in front
+        case indice (Mode::chorus):   // three waves, the middle one in front
             for (int j = 0; j < 3; ++j)
             {
                 juce::Path onde;
@@ -142,7 +142,7 @@ void ModulationEditor::Modes::dessinerIcone (juce::Graphics& g, int mode, float 
             }
             break;
 
-        case 1:   // a comb and its sweep
+        case indice (Mode::flanger):   // a comb and its sweep
         {
             for (int j = 0; j < 7; ++j)
             {
@@ -159,7 +159,7 @@ void ModulationEditor::Modes::dessinerIcone (juce::Graphics& g, int mode, float 
             break;
         }
 
-        case 2:   // a turning phase and its notches
+        case indice (Mode::phaser):   // a turning phase and its notches
         {
             const juce::Point<float> centre (gx + 18.0f, t + 17.0f);
             juce::Path arc;

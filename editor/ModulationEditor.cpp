@@ -447,7 +447,7 @@ void ModulationEditor::dessinerSectionSon (juce::Graphics& g)
 
     g.setColour (p.titreSection);
     g.setFont (policeEtiquette (8.5f));
-    g.drawText (modeCourant() == 3 ? "LES PRISES" : "LE MOUVEMENT", juce::Rectangle<float> (x + 300.0f, y + 8.0f, 140.0f, 10.0f),
+    g.drawText (modeCourant() == indice (Mode::doubler) ? "LES PRISES" : "LE MOUVEMENT", juce::Rectangle<float> (x + 300.0f, y + 8.0f, 140.0f, 10.0f),
                 juce::Justification::centredLeft, true);
     g.drawText ("LE SON", juce::Rectangle<float> (x + 300.0f, y + 165.0f, 140.0f, 10.0f),
                 juce::Justification::centredLeft, true);

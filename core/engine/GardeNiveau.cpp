@@ -29,17 +29,18 @@ void GardeNiveau::vider() noexcept
     std::fill (std::begin (gains), std::end (gains), 1.0);
 }
 
-void GardeNiveau::entrerMode (int mode) noexcept
+void GardeNiveau::entrerMode (Mode mode) noexcept
 {
-    if (mode == 0 || mode == 3)
+    const int m = indice (mode);
+    if (mode == Mode::chorus || mode == Mode::doubler)
     {
-        enveloppesSource[mode] = 0.0;
-        enveloppesEffet[mode] = 0.0;
-        gains[mode] = 1.0;
+        enveloppesSource[m] = 0.0;
+        enveloppesEffet[m] = 0.0;
+        gains[m] = 1.0;
         return;
     }
 
-    detecteurs[mode] = detecteurs[0];
-    enveloppesEffet[mode] = enveloppesSource[mode];
-    gains[mode] = 1.0;
+    detecteurs[m] = detecteurs[0];
+    enveloppesEffet[m] = enveloppesSource[m];
+    gains[m] = 1.0;
 }

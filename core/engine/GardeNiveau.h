@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Mode.h"
 #include "core/engine/Avx2.h"
 #include "core/engine/Denormaux.h"
 #include "core/engine/DetecteurHilbert.h"
@@ -9,8 +10,8 @@
 
 /** The level guard of the modes with feedback: it follows the dry envelope and the envelope of
     what enters a mode's loop (Hilbert detectors, one-pole attack and release) and pulls the wet
-    signal down when it rises more than about 1 dB over the dry. Indexed by mode; the Flanger
-    (1) and the Phaser (2) use it, the Chorus and the Doubler only reset their slots.
+    signal down when it rises more than about 1 dB over the dry. Indexed by indice (Mode): the
+    Flanger and the Phaser use it, the Chorus and the Doubler only reset their slots.
     Threads: its engine's. */
 class GardeNiveau
 {
@@ -26,7 +27,7 @@ public:
 
     /** A mode that starts: its wet detectors start from what the source detectors heard
         meanwhile, so the guard starts settled. */
-    void entrerMode (int mode) noexcept;
+    void entrerMode (Mode mode) noexcept;
 
     //==============================================================================
     // Per sample
@@ -46,7 +47,7 @@ public:
             p = hilbertGauche (detecteurs[0], entreeGauche);
         }
         const double e = std::sqrt (p);
-        for (int mode = 1; mode <= 2; ++mode)
+        for (int mode = indice (Mode::flanger); mode <= indice (Mode::phaser); ++mode)
         {
             double& enveloppe = enveloppesSource[mode];
             enveloppe += (e - enveloppe) * (e > enveloppe ? coefAttaqueSource : coefRelacheSource);
@@ -57,31 +58,34 @@ public:
     /** Scales a mode's wet pair by its guard. boucleGauche and boucleDroite are what entered
         the mode's feedback loop this sample (the wet detectors hear that, not the delayed
         output); in mono only the left is read. */
-    SIRVANE_EN_LIGNE void garder (int mode, double boucleGauche, double boucleDroite, double& effetGauche,
+    SIRVANE_EN_LIGNE void garder (Mode mode, double boucleGauche, double boucleDroite, double& effetGauche,
                                   double& effetDroite, int nombreCanaux) noexcept
     {
         // The dry envelope as followed at the start of the sample.
-        garder (mode, enveloppesSource[mode], boucleGauche, boucleDroite, effetGauche, effetDroite, nombreCanaux);
+        garder (mode, enveloppesSource[indice (mode)], boucleGauche, boucleDroite, effetGauche, effetDroite,
+                nombreCanaux);
     }
 
     /** The same with the dry envelope the mode's source had at this sample, for loops that
         follow the source ahead of the wet path. */
-    SIRVANE_EN_LIGNE void garder (int mode, double source, double boucleGauche, double boucleDroite,
+    SIRVANE_EN_LIGNE void garder (Mode mode, double source, double boucleGauche, double boucleDroite,
                                   double& effetGauche, double& effetDroite, int nombreCanaux) noexcept
     {
+        const int m = indice (mode);
+
         double q = 0.0;
         if (nombreCanaux >= 2)
         {
             double qG, qD;
-            hilbertPaire (detecteurs[mode], boucleGauche, boucleDroite, qG, qD);
+            hilbertPaire (detecteurs[m], boucleGauche, boucleDroite, qG, qD);
             q = (qG + qD) / 2.0;
         }
         else
         {
-            q = hilbertGauche (detecteurs[mode], boucleGauche);
+            q = hilbertGauche (detecteurs[m], boucleGauche);
         }
         const double w = std::sqrt (q);
-        double& enveloppe = enveloppesEffet[mode];
+        double& enveloppe = enveloppesEffet[m];
         enveloppe += (w - enveloppe) * (w > enveloppe ? coefAttaqueEffet : coefRelacheEffet);
         enveloppe = ecraserDenormal (enveloppe);
 
@@ -93,7 +97,7 @@ public:
             cible = quotient < 1.0 ? quotient : 1.0;
         }
 
-        double& gain = gains[mode];
+        double& gain = gains[m];
         gain += (cible - gain) * (gain > cible ? coefBaisseGain : coefHausseGain);
         gain = ecraserDenormal (gain);
 
@@ -107,7 +111,7 @@ public:
     [[nodiscard]] double gain (int mode) const noexcept { return gains[mode]; }
     [[nodiscard]] double enveloppeSource (int mode) const noexcept { return enveloppesSource[mode]; }
     [[nodiscard]] double enveloppeEffet (int mode) const noexcept { return enveloppesEffet[mode]; }
-    /** 0 the source, 1 the Flanger's wet pair, 2 the Phaser's. */
+    /** 0 the source, then the Flanger's and the Phaser's wet pairs at their modes' places. */
     [[nodiscard]] const PaireHilbert& detecteur (int i) const noexcept { return detecteurs[i]; }
 
     /** Every recursive state, for the no-denormal checks. */

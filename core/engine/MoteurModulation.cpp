@@ -11,6 +11,13 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// The modes as the per-mode arrays and the sample loops index them.
+constexpr int modeChorus = indice (Mode::chorus), modeFlanger = indice (Mode::flanger),
+              modePhaser = indice (Mode::phaser), modeDoubler = indice (Mode::doubler);
+} // namespace
+
 MoteurModulation::MoteurModulation() noexcept
 {
     for (auto& v : affichageVoix)
@@ -94,10 +101,10 @@ void MoteurModulation::traiterBloc (float* const* canaux, int nombreCanaux, int 
 
     affichagePhaseDouble.store (horlogeLfo.phaseDouble(), std::memory_order_relaxed);
     affichageFrequence.store (reglagesCourants.frequence, std::memory_order_relaxed);
-    const int mode = std::clamp (instantane.mode, 0, 3);
+    const bool enHertz = bornerMode (instantane.mode) == Mode::phaser;
     for (int v = 0; v < 4; ++v)
     {
-        const double valeur = mode == 2 ? valeursVoix[v] : valeursVoix[v] * 1000.0 / echantillonnage;
+        const double valeur = enHertz ? valeursVoix[v] : valeursVoix[v] * 1000.0 / echantillonnage;
         affichageVoix[(size_t) v].store ((float) valeur, std::memory_order_relaxed);
     }
 }
@@ -146,13 +153,13 @@ void MoteurModulation::appliquerParametres (const InstantaneParametres& s, int n
         }
     }
 
-    const int mode = std::clamp (s.mode, 0, 3);
+    const int mode = indice (bornerMode (s.mode));
     for (int i = 0; i < 4; ++i)
     {
         cibles.rampeMode[i] = i == mode ? 1.0 : 0.0;
         if (i == mode && ! modesActifs[i])
         {
-            preparerEntreeMode (i);
+            preparerEntreeMode (modeDIndice (i));
             modesActifs[i] = true;
         }
     }
@@ -169,12 +176,12 @@ void MoteurModulation::appliquerParametres (const InstantaneParametres& s, int n
     champsEnMouvement = champs::enMouvement (courantes, intermediaires, cibles);
 }
 
-void MoteurModulation::preparerEntreeMode (int mode) noexcept
+void MoteurModulation::preparerEntreeMode (Mode mode) noexcept
 {
     // The Flanger's lines kept the input meanwhile; the Phaser's stages start from silence.
-    if (mode == 0 || mode == 3)
-        voixModulees.entrerMode (mode == 3);
-    else if (mode == 2)
+    if (mode == Mode::chorus || mode == Mode::doubler)
+        voixModulees.entrerMode (mode == Mode::doubler);
+    else if (mode == Mode::phaser)
         etagesPhaser.vider();
     gardeNiveau.entrerMode (mode);
 }
@@ -268,9 +275,9 @@ SIRVANE_EN_LIGNE void MoteurModulation::calculerLfo (int mode, double* valeurs) 
 {
     const auto& c = reglagesCourants;
     const double maximum = lignesRetard.retardMaximum();
-    if (mode == 0 || mode == 3)
-        voixModulees.retards (mode == 3, horlogeLfo.phase(), c, maximum, valeurs, valeursVoix);
-    else if (mode == 1)
+    if (mode == modeChorus || mode == modeDoubler)
+        voixModulees.retards (mode == modeDoubler, horlogeLfo.phase(), c, maximum, valeurs, valeursVoix);
+    else if (mode == modeFlanger)
         etagesFlanger.retards (horlogeLfo.phase(), c.largeur, c.profondeur, maximum, valeurs);
     else
         etagesPhaser.coefficients (horlogeLfo.phase(), c.largeur, c.profondeur, valeurs, valeursVoix);
@@ -293,7 +300,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float*
     {
         if (! modesActifs[j])
         {
-            if (j == 1)
+            if (j == modeFlanger)
             {
                 lignesRetard.ecrireFlanger (0, (float) eG);
                 lignesRetard.ecrireFlanger (1, (float) eD);
@@ -305,23 +312,23 @@ SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float*
         calculerLfo (j, v);
 
         double wG = 0.0, wD = 0.0;
-        if (j == 0)
+        if (j == modeChorus)
             voixModulees.stereo (false, lignesRetard, c, v, wG, wD);
-        else if (j == 1)
+        else if (j == modeFlanger)
         {
-            const double reinjection = c.reinjection * c.rampeMode[1];
+            const double reinjection = c.reinjection * c.rampeMode[modeFlanger];
             double bG, bD;
             valeursVoix[0] = v[0];
             wG = EtagesFlanger::etage (lignesRetard, 0, eG, v[0], reinjection, bG);
             valeursVoix[1] = v[1];
             wD = EtagesFlanger::etage (lignesRetard, 1, eD, v[1], reinjection, bD);
-            gardeNiveau.garder (1, bG, bD, wG, wD, 2);
+            gardeNiveau.garder (Mode::flanger, bG, bD, wG, wD, 2);
         }
-        else if (j == 2)
+        else if (j == modePhaser)
         {
             double bG, bD;
-            etagesPhaser.stereo (eG, eD, c.rampeMode[2] * c.reinjection, v, wG, wD, bG, bD);
-            gardeNiveau.garder (2, bG, bD, wG, wD, 2);
+            etagesPhaser.stereo (eG, eD, c.rampeMode[modePhaser] * c.reinjection, v, wG, wD, bG, bD);
+            gardeNiveau.garder (Mode::phaser, bG, bD, wG, wD, 2);
         }
         else
         {
@@ -364,7 +371,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoMode (float* gauche, float*
     // gains, the dry envelope and, for the Chorus and the Doubler, the whole wet path (the
     // voices read the dry line). Each piece is then a short loop whose samples do not wait on
     // one another, with the same operations on the same values as sample by sample.
-    constexpr bool voix = mode == 0 || mode == 3;
+    constexpr bool voix = mode == modeChorus || mode == modeDoubler;
     // The voices follow their places, gains and cuts: while one of those glides, each sample
     // is read right after its own smoothing step.
     constexpr uint32_t champsVoix = champs::largeur | champs::pans | champs::voix | champs::log2CoupeHaut
@@ -388,14 +395,15 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoMode (float* gauche, float*
             {
                 const float xG = gauche[i + k], xD = droite[i + k];
                 lignesRetard.ecrireStereoEnAvance (k, std::isfinite (xG) ? xG : 0.0f, std::isfinite (xD) ? xD : 0.0f);
-                voixModulees.stereo (mode == 3, lignesRetard, c, t.lfo, t.voixGauche, t.voixDroite, k);
+                voixModulees.stereo (mode == modeDoubler, lignesRetard, c, t.lfo, t.voixGauche, t.voixDroite, k);
             }
-            if (mode == 3)
+            if (mode == modeDoubler)
                 voixModulees.avancerDerives();
             t.sec = gainsSec[mode];
             t.effet = gainsEffet[mode];
             t.sortie = c.gainSortie;
-            t.reinjection = mode == 1 ? c.reinjection * c.rampeMode[1] : c.rampeMode[2] * c.reinjection;
+            t.reinjection = mode == modeFlanger ? c.reinjection * c.rampeMode[modeFlanger]
+                                              : c.rampeMode[modePhaser] * c.reinjection;
             horlogeLfo.avancer (c.frequence);
         }
 
@@ -407,7 +415,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoMode (float* gauche, float*
             }
         if (voix && ! voixPasAPas)
             for (int k = 0; k < m; ++k)
-                voixModulees.stereo (mode == 3, lignesRetard, c, tranche[k].lfo, tranche[k].voixGauche,
+                voixModulees.stereo (mode == modeDoubler, lignesRetard, c, tranche[k].lfo, tranche[k].voixGauche,
                                      tranche[k].voixDroite, k);
 
         // The Flanger's and the Phaser's dry envelopes follow the input whether they run or not.
@@ -426,22 +434,22 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoMode (float* gauche, float*
             const double eD = std::isfinite (xD) ? xD : 0.0;
 
             double wG = t.voixGauche, wD = t.voixDroite;
-            if (mode == 1)
+            if (mode == modeFlanger)
             {
                 double bG, bD;
                 valeursVoix[0] = t.lfo[0];
                 wG = EtagesFlanger::etage (lignesRetard, 0, eG, t.lfo[0], t.reinjection, bG);
                 valeursVoix[1] = t.lfo[1];
                 wD = EtagesFlanger::etage (lignesRetard, 1, eD, t.lfo[1], t.reinjection, bD);
-                gardeNiveau.garder (1, t.source, bG, bD, wG, wD, 2);
+                gardeNiveau.garder (Mode::flanger, t.source, bG, bD, wG, wD, 2);
             }
-            else if (mode == 2)
+            else if (mode == modePhaser)
             {
                 double bG, bD;
                 etagesPhaser.stereo (eG, eD, t.reinjection, t.lfo, wG, wD, bG, bD);
-                gardeNiveau.garder (2, t.source, bG, bD, wG, wD, 2);
+                gardeNiveau.garder (Mode::phaser, t.source, bG, bD, wG, wD, 2);
             }
-            if (mode != 1)
+            if (mode != modeFlanger)
             {
                 lignesRetard.ecrireFlanger (0, (float) eG);
                 lignesRetard.ecrireFlanger (1, (float) eD);
@@ -483,14 +491,14 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoCorps (float* gauche, float
 
     if (i >= n)
         return;
-    if (modesActifs[0])
-        traiterStereoMode<0> (gauche, droite, i, n);
-    else if (modesActifs[1])
-        traiterStereoMode<1> (gauche, droite, i, n);
-    else if (modesActifs[2])
-        traiterStereoMode<2> (gauche, droite, i, n);
+    if (modesActifs[modeChorus])
+        traiterStereoMode<modeChorus> (gauche, droite, i, n);
+    else if (modesActifs[modeFlanger])
+        traiterStereoMode<modeFlanger> (gauche, droite, i, n);
+    else if (modesActifs[modePhaser])
+        traiterStereoMode<modePhaser> (gauche, droite, i, n);
     else
-        traiterStereoMode<3> (gauche, droite, i, n);
+        traiterStereoMode<modeDoubler> (gauche, droite, i, n);
 }
 
 SIRVANE_EN_LIGNE void MoteurModulation::traiterMonoCorps (float* gauche, int n) noexcept
@@ -513,28 +521,28 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterMonoCorps (float* gauche, int n) 
         {
             if (! modesActifs[j])
             {
-                if (j == 1)
+                if (j == modeFlanger)
                     lignesRetard.ecrireFlanger (0, (float) e);
                 continue;
             }
 
             double wG = 0.0, wD = 0.0;
-            if (j == 0)
+            if (j == modeChorus)
                 wG = wD = voixModulees.mono (false, lignesRetard, c, horlogeLfo.phase(), maximum, valeursVoix);
-            else if (j == 1)
+            else if (j == modeFlanger)
             {
                 const double retard = etagesFlanger.retard (horlogeLfo.phase(), c.profondeur, maximum);
                 valeursVoix[0] = retard;
                 double boucle;
-                wG = wD = EtagesFlanger::etage (lignesRetard, 0, e, retard, c.reinjection * c.rampeMode[1], boucle);
-                gardeNiveau.garder (1, boucle, boucle, wG, wD, 1);
+                wG = wD = EtagesFlanger::etage (lignesRetard, 0, e, retard, c.reinjection * c.rampeMode[modeFlanger], boucle);
+                gardeNiveau.garder (Mode::flanger, boucle, boucle, wG, wD, 1);
             }
-            else if (j == 2)
+            else if (j == modePhaser)
             {
                 const double a = etagesPhaser.coefficient (horlogeLfo.phase(), c.profondeur, valeursVoix[0]);
                 double boucle;
-                wG = wD = etagesPhaser.mono (e, c.rampeMode[2] * c.reinjection, a, boucle);
-                gardeNiveau.garder (2, boucle, boucle, wG, wD, 1);
+                wG = wD = etagesPhaser.mono (e, c.rampeMode[modePhaser] * c.reinjection, a, boucle);
+                gardeNiveau.garder (Mode::phaser, boucle, boucle, wG, wD, 1);
             }
             else
             {

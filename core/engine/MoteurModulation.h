@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/InstantaneParametres.h"
+#include "core/Mode.h"
 #include "core/engine/CiblesModulation.h"
 #include "core/engine/EtagesFlanger.h"
 #include "core/engine/EtagesPhaser.h"
@@ -15,7 +16,7 @@
 #include <atomic>
 #include <cstdint>
 
-/** The signal engine of the four modes (0 Chorus, 1 Flanger, 2 Phaser, 3 Doubler), in double
+/** The signal engine of the four modes (Chorus, Flanger, Phaser, Doubler), in double
     precision on 32-bit float audio processed in place. It smooths the settings, runs the
     sample loops with the crossfade between modes, and picks the loops' AVX2 version when the
     processor has it; its parts hold the lines, the voices, the stages, the guard and the LFO.
@@ -72,6 +73,7 @@ public:
     [[nodiscard]] const CiblesModulation& intermediaires() const noexcept { return reglagesIntermediaires; }
     [[nodiscard]] const CiblesModulation& cibles() const noexcept { return reglagesCibles; }
     [[nodiscard]] bool lissageEnCours() const noexcept { return lissageActif; }
+    // Per mode, indexed by indice (Mode).
     [[nodiscard]] bool modeActif (int mode) const noexcept { return modesActifs[mode]; }
     [[nodiscard]] double poidsMode (int mode) const noexcept { return poidsModes[mode]; }
     [[nodiscard]] double gainSec (int mode) const noexcept { return gainsSec[mode]; }
@@ -102,7 +104,7 @@ private:
     bool lisserParametres() noexcept;
     void lisserLimite (double& courante, double& intermediaire, double cible) noexcept;
     void calculerCoefficients (uint32_t modifies = champs::tous) noexcept;
-    void preparerEntreeMode (int mode) noexcept;
+    void preparerEntreeMode (Mode mode) noexcept;
 
     void traiterStereo (float* gauche, float* droite, int n) noexcept;
     void traiterStereoCorps (float* gauche, float* droite, int n) noexcept;

@@ -150,11 +150,3 @@ void VoixModulees::actualiserBalayage (const CiblesModulation& courantes) noexce
     }
 #endif
 }
-
-void VoixModulees::calculerPasDerive (int v) noexcept
-{
-    const double s = echelle, limite = limites[v];
-    const auto& d = derives[v];
-    pas[v] = s > 0.0 && limite > 1.0e-9 ? (2.0 * s / limite) / (pi * std::max (std::abs (d.cible - d.precedent), 0.05))
-                                        : 0.0;
-}

@@ -189,7 +189,16 @@ public:
     }
 
 private:
-    void calculerPasDerive (int v) noexcept;
+    SIRVANE_EN_LIGNE void calculerPasDerive (int v) noexcept
+    {
+        constexpr double pi = 3.141592653589793238462643383280;
+        const double s = echelle, limite = limites[v];
+        const auto& d = derives[v];
+        pas[v] = s > 0.0 && limite > 1.0e-9
+                     ? (2.0 * s / limite) / (pi * std::max (std::abs (d.cible - d.precedent), 0.05))
+                     : 0.0;
+    }
+
     void actualiserBalayage (const CiblesModulation& courantes) noexcept;
 
     SIRVANE_EN_LIGNE void avancerDerive (int v) noexcept

@@ -53,7 +53,7 @@ inline Stereo bruit (size_t n, double amplitude, uint32_t graine = 12345u)
 inline InstantaneParametres reglages (int mode)
 {
     InstantaneParametres s;
-    s.mode = mode;
+    s.mode = modeDIndice (mode);
     return s;
 }
 

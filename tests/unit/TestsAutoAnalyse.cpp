@@ -18,7 +18,7 @@ Reglage doubler (Instrument instrument, float voix, float delai, float detune, f
     Reglage r;
     r.instrument = instrument;
     r.auSon = true;
-    r.parametres.mode = 3;
+    r.parametres.mode = Mode::doubler;
     r.parametres.voix = (int) voix;
     r.parametres.delaiDoubler = delai;
     r.parametres.detune = detune;
@@ -31,7 +31,7 @@ Reglage chorusSynchro (double bpm, int note, float mix)
 {
     Reglage r;
     r.instrument = Instrument::guitare;
-    r.parametres.mode = 0;
+    r.parametres.mode = Mode::chorus;
     r.parametres.voix = 2;
     r.parametres.sync = true;
     r.parametres.note = note;
@@ -79,7 +79,7 @@ TEST (Analyse, TextesDuResume)
     auto batterie = Reglage();
     batterie.instrument = Instrument::batterie;
     batterie.parametres = {};
-    batterie.parametres.mode = 1;
+    batterie.parametres.mode = Mode::flanger;
     batterie.parametres.rate = 0.2f;
     batterie.parametres.depth = 60.0f;
     batterie.parametres.feedback = 40.0f;
@@ -88,7 +88,7 @@ TEST (Analyse, TextesDuResume)
     auto phaser = batterie;
     phaser.instrument = Instrument::effets;
     phaser.auSon = true;
-    phaser.parametres.mode = 2;
+    phaser.parametres.mode = Mode::phaser;
     phaser.parametres.rate = 2.0f;
     phaser.parametres.feedback = 45.0f;
 
@@ -135,7 +135,7 @@ TEST (Analyse, TextesDuResume)
 TEST (Analyse, RenduDeTest)
 {
     InstantaneParametres p;
-    p.mode = 0;
+    p.mode = Mode::chorus;
     p.mix = 30.0f;
     p.sortie = 6.0f;
     EXPECT_EQ (mesurerNiveauEffet (juce::AudioBuffer<float> (2, 0), 48000.0, p), 0.0);
@@ -150,7 +150,7 @@ TEST (Analyse, RenduDeTest)
     for (const int canaux : { 1, 2 })
     {
         InstantaneParametres q;
-        q.mode = 0;
+        q.mode = Mode::chorus;
         const auto niveau = mesurerNiveauEffet (signaux::sinus (440.0, 0.5, 48000.0, 2.0, canaux), 48000.0, q);
         EXPECT_GT (niveau, -12.0) << canaux;
         EXPECT_LT (niveau, 6.0) << canaux;
@@ -213,7 +213,7 @@ TEST (Analyse, TempoEtMix)
         EXPECT_EQ (r.parametres.tempo, c.bpm > 0.0 ? c.bpm : 120.0);
 
         const auto& preset = reglagesParInstrument[(size_t) r.instrument];
-        if (r.parametres.mode == 1 || r.parametres.mode == 2)
+        if (r.parametres.mode == Mode::flanger || r.parametres.mode == Mode::phaser)
         {
             EXPECT_EQ (r.parametres.mix, preset.mixFixe);
             EXPECT_EQ (r.niveauEffetDb, 0.0);

@@ -144,7 +144,7 @@ TEST (Instruments, TableDesPrereglages)
     {
         const auto& p = reglagesParInstrument[(size_t) l.instrument];
         const auto i = (int) l.instrument;
-        EXPECT_EQ (p.mode, l.mode) << i;
+        EXPECT_EQ (indice (p.mode), l.mode) << i;
         EXPECT_EQ (p.voix, l.voix) << i;
         EXPECT_EQ (p.detune, l.detune) << i;
         EXPECT_EQ (p.depth, l.depth) << i;

@@ -69,7 +69,7 @@ TEST_P (CourbesMoteur, LaCourbeSuitLeMoteur)
     moteur.reglerLissage (0.0);
 
     InstantaneParametres s;
-    s.mode = c.mode;
+    s.mode = modeDIndice (c.mode);
     s.voix = c.voix;
     s.depth = c.depth;
     s.largeur = c.largeur;
@@ -105,7 +105,7 @@ namespace
 InstantaneParametres reglages (int mode, int voix, float largeur = 100.0f, float depth = 50.0f)
 {
     InstantaneParametres s;
-    s.mode = mode;
+    s.mode = modeDIndice (mode);
     s.voix = voix;
     s.largeur = largeur;
     s.depth = depth;

@@ -17,7 +17,7 @@ juce::String u8 (const char* t)
 InstantaneParametres reglages (int mode, float depth = 50.0f)
 {
     InstantaneParametres s;
-    s.mode = mode;
+    s.mode = modeDIndice (mode);
     s.voix = 1;
     s.depth = depth;
     s.rate = 0.8f;
@@ -27,7 +27,7 @@ InstantaneParametres reglages (int mode, float depth = 50.0f)
 std::vector<juce::String> etiquettes (int mode, const EchelleMouvement& e)
 {
     std::vector<juce::String> textes;
-    for (const auto v : graduationsMouvement (mode, e))
+    for (const auto v : graduationsMouvement (modeDIndice (mode), e))
         textes.push_back (mode == 2 ? texteFrequence (v) : texteMs (v));
     return textes;
 }
@@ -45,11 +45,11 @@ TEST_F (LoisMouvement, UneVoixDeChorus)
 {
     const auto s = reglages (0);
     const auto courbes = courbesMode (s, 48000.0, true);
-    const auto e = echelleMouvement (0, courbes);
+    const auto e = echelleMouvement (Mode::chorus, courbes);
     EXPECT_FALSE (e.logarithmique);
     EXPECT_EQ (e.lo, 6.0);
     EXPECT_EQ (e.hi, 14.0);
-    EXPECT_EQ (graduationsMouvement (0, e), (std::vector<double> { 6, 8, 10, 12, 14 }));
+    EXPECT_EQ (graduationsMouvement (Mode::chorus, e), (std::vector<double> { 6, 8, 10, 12, 14 }));
     EXPECT_EQ (etiquettes (0, e), (Textes { "6,0 ms", "8,0 ms", "10 ms", "12 ms", "14 ms" }));
 
     const auto f = frequenceLfo (s, 4.0);
@@ -67,27 +67,27 @@ TEST_F (LoisMouvement, ChorusSansProfondeur)
     auto s = reglages (0, 0.0f);
     s.delaiChorus = 12.0f;
     const auto courbes = courbesMode (s, 48000.0, true);
-    const auto e = echelleMouvement (0, courbes);
+    const auto e = echelleMouvement (Mode::chorus, courbes);
     EXPECT_EQ (e.lo, 11.0);
     EXPECT_EQ (e.hi, 13.0);
-    EXPECT_EQ (graduationsMouvement (0, e), (std::vector<double> { 11, 12, 13 }));
+    EXPECT_EQ (graduationsMouvement (Mode::chorus, e), (std::vector<double> { 11, 12, 13 }));
     EXPECT_TRUE (texteInfoMouvement (s, 0.8, courbes).contains (u8 ("± 0,0 ms autour de 12 ms")));
 
     // a short delay: the scale never goes below 0
     s.depth = 100.0f;
     s.delaiChorus = 3.0f;
     s.voix = 4;
-    EXPECT_EQ (echelleMouvement (0, courbesMode (s, 48000.0, true)).lo, 0.0);
+    EXPECT_EQ (echelleMouvement (Mode::chorus, courbesMode (s, 48000.0, true)).lo, 0.0);
 
     // step 5 beyond 16 ms of span, 2 beyond 6
-    EXPECT_EQ (graduationsMouvement (0, { 3.0, 27.0, false }), (std::vector<double> { 5, 10, 15, 20, 25 }));
-    EXPECT_EQ (graduationsMouvement (0, { 3.0, 10.0, false }), (std::vector<double> { 4, 6, 8, 10 }));
+    EXPECT_EQ (graduationsMouvement (Mode::chorus, { 3.0, 27.0, false }), (std::vector<double> { 5, 10, 15, 20, 25 }));
+    EXPECT_EQ (graduationsMouvement (Mode::chorus, { 3.0, 10.0, false }), (std::vector<double> { 4, 6, 8, 10 }));
 }
 
 TEST_F (LoisMouvement, PhaserEtFlanger)
 {
     const auto phaser = reglages (2);
-    const auto ep = echelleMouvement (2, {});
+    const auto ep = echelleMouvement (Mode::phaser, {});
     EXPECT_TRUE (ep.logarithmique);
     EXPECT_EQ (etiquettes (2, ep), (Textes { "100 Hz", "300 Hz", "1,0 kHz", "3,0 kHz" }));
     EXPECT_EQ (texteInfoMouvement (phaser, 0.8, {}), u8 ("RATE 0,80 Hz  ·  247 Hz → 2,0 kHz"));
@@ -97,7 +97,7 @@ TEST_F (LoisMouvement, PhaserEtFlanger)
     EXPECT_FLOAT_EQ (positionEchelle (ep, 0.0), 0.0f);
 
     const auto flanger = reglages (1);
-    const auto ef = echelleMouvement (1, {});
+    const auto ef = echelleMouvement (Mode::flanger, {});
     EXPECT_EQ (ef.lo, 0.3);
     EXPECT_EQ (ef.hi, 12.0);
     EXPECT_EQ (etiquettes (1, ef), (Textes { "0,5 ms", "1,0 ms", "2,0 ms", "5,0 ms", "10 ms" }));

@@ -298,7 +298,7 @@ TEST (SuiviAffichage, ReglagesMontresParLEcran)
 
     using Modif = void (*) (InstantaneParametres&);
     const Modif montres[] = {
-        [] (InstantaneParametres& s) { s.mode = 3; }, [] (InstantaneParametres& s) { s.sync = true; },
+        [] (InstantaneParametres& s) { s.mode = Mode::doubler; }, [] (InstantaneParametres& s) { s.sync = true; },
         [] (InstantaneParametres& s) { s.note = 2; }, [] (InstantaneParametres& s) { s.voix = 4; },
         [] (InstantaneParametres& s) { s.rate = 0.81f; }, [] (InstantaneParametres& s) { s.depth = 51.0f; },
         [] (InstantaneParametres& s) { s.feedback = -50.0f; }, [] (InstantaneParametres& s) { s.detune = 12.1f; },

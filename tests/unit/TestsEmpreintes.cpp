@@ -23,7 +23,7 @@ void regler (InstantaneParametres& s, const Reglage& r)
         ++index;
     switch (index)
     {
-        case pMode: s.mode = (int32_t) v; break;
+        case pMode: s.mode = modeDIndice ((int32_t) v); break;
         case pSync: s.sync = v != 0.0f; break;
         case pRate: s.rate = v; break;
         case pNote: s.note = (int32_t) v; break;

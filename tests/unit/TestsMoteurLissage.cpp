@@ -61,7 +61,7 @@ TEST (MoteurLissage, PremierBlocAtteintLesCiblesSansGlissement)
     // The same after a reset, from other settings.
     m->reinitialiser();
     s.depth = 10.0f;
-    s.mode = 0;
+    s.mode = Mode::chorus;
     traiter (*m, s, 64);
     EXPECT_EQ (m->courantes().profondeur, 0.1);
     EXPECT_TRUE (m->modeActif (0));
@@ -128,7 +128,7 @@ TEST (MoteurLissage, PassageChorusFlanger)
     ASSERT_FALSE (m->modeActif (1));
     ASSERT_GT (m->garde().enveloppeSource (1), 0.0);
 
-    s.mode = 1;
+    s.mode = Mode::flanger;
     m->appliquerParametres (s, 2);
     EXPECT_TRUE (m->modeActif (1));
     EXPECT_TRUE (m->modeActif (0));
@@ -160,7 +160,7 @@ TEST (MoteurLissage, PassageChorusFlanger)
 
     // Back to the Chorus once it has stopped: its filters start from silence.
     ASSERT_NE (m->voix().coupeBas (0, 0).s1, 0.0);
-    s.mode = 0;
+    s.mode = Mode::chorus;
     m->appliquerParametres (s, 2);
     for (int c = 0; c < 2; ++c)
     {
@@ -257,7 +257,7 @@ TEST_P (MoteurSansClic, SautDeReglageSansMarche)
         { "mix", [] (auto& s) { s.mix = 0.0f; }, [] (auto& s) { s.mix = 100.0f; } },
         { "depth", [] (auto& s) { s.depth = 0.0f; }, [] (auto& s) { s.depth = 100.0f; } },
         { "output", [] (auto& s) { s.sortie = -12.0f; }, [] (auto& s) { s.sortie = 12.0f; } },
-        { "mode", [] (auto&) {}, [] (auto& s) { s.mode = (s.mode + 2) % 4; } },
+        { "mode", [] (auto&) {}, [] (auto& s) { s.mode = modeDIndice ((indice (s.mode) + 2) % 4); } },
         { "voices", [] (auto& s) { s.voix = 1; }, [] (auto& s) { s.voix = 4; } },
     };
 

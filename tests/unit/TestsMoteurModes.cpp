@@ -30,7 +30,7 @@ std::unique_ptr<MoteurModulation> moteurPret (double fs)
 InstantaneParametres extremes (int mode, float reinjection, float mix)
 {
     InstantaneParametres s;
-    s.mode = mode;
+    s.mode = modeDIndice (mode);
     s.depth = 100.0f;
     s.feedback = reinjection;
     s.voix = 4;
@@ -280,7 +280,7 @@ TEST_P (MoteurParMode, MemesSortiesApresReinitialisation)
     s.sortie = 0.0f;
     s.rate = 3.0f;
     auto autre = s;
-    autre.mode = (mode + 1) % 4;
+    autre.mode = modeDIndice ((mode + 1) % 4);
     autre.voix = 2;
 
     const auto entree = bruit (24000, 0.5);
@@ -317,7 +317,7 @@ TEST_P (MoteurParMode, AucuneAllocationDansTraiterBloc)
     CompteAllocations compte;
     for (int bloc = 0; bloc < 8; ++bloc)
     {
-        s.mode = bloc < 4 ? mode : (mode + 2) % 4;   // mode changes, fades of voices, a jump of position
+        s.mode = modeDIndice (bloc < 4 ? mode : (mode + 2) % 4);   // mode changes, fades of voices, a jump of position
         s.voix = 1 + bloc % 4;
         s.mix = 10.0f * (float) bloc;
         transport.positionPpq = bloc == 5 ? 0.0 : transport.positionPpq + 0.5;

@@ -180,7 +180,7 @@ TEST (MoteurTempo, TempoTropRapidePourLePlafondResteBorne)
     Hote hote (0, 0.0);
     hote.s.tempo = 999.0;
     hote.tempoHote = 999.0;
-    hote.s.mode = 1;
+    hote.s.mode = Mode::flanger;
     hote.s.feedback = 90.0f;
     int corrections = 0;
     bool enCours = false;

@@ -142,7 +142,7 @@ TEST (Instantane, Arrondis)
     auto s = p.prendreInstantane();
     EXPECT_FLOAT_EQ (s.rate, 0.13f);
     EXPECT_FLOAT_EQ (s.detune, 12.3f);
-    EXPECT_EQ (s.mode, 2);
+    EXPECT_EQ (s.mode, Mode::phaser);
     EXPECT_EQ (s.voix, 4);
     EXPECT_FALSE (s.sync);
     EXPECT_EQ (s.note, 10);
@@ -151,7 +151,7 @@ TEST (Instantane, Arrondis)
     regler (pRate, 0.145f);   // single precision: 0.145f / 0.01f rounds up
     regler (pSortie, -0.05f);
     s = p.prendreInstantane();
-    EXPECT_EQ (s.mode, 3);
+    EXPECT_EQ (s.mode, Mode::doubler);
     EXPECT_FLOAT_EQ (s.rate, 0.15f);
     EXPECT_FLOAT_EQ (s.sortie, -0.1f);
     EXPECT_EQ (s.tempo, 120.0);
