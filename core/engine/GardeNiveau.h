@@ -61,8 +61,17 @@ public:
     SIRVANE_EN_LIGNE void garder (Mode mode, double boucleGauche, double boucleDroite, double& effetGauche,
                                   double& effetDroite, int nombreCanaux) noexcept
     {
+        // The dry envelope as followed at the start of the sample.
+        garder (mode, enveloppesSource[indice (mode)], boucleGauche, boucleDroite, effetGauche, effetDroite,
+                nombreCanaux);
+    }
+
+    /** The same with the dry envelope the mode's source had at this sample, for loops that
+        follow the source ahead of the wet path. */
+    SIRVANE_EN_LIGNE void garder (Mode mode, double source, double boucleGauche, double boucleDroite,
+                                  double& effetGauche, double& effetDroite, int nombreCanaux) noexcept
+    {
         const int m = indice (mode);
-        const double source = enveloppesSource[m];   // followed at the start of the sample
 
         double q = 0.0;
         if (nombreCanaux >= 2)

@@ -26,10 +26,12 @@ public:
     //==============================================================================
     // Per sample
 
-    /** The stereo line read `retard` samples behind the write position. */
-    SIRVANE_EN_LIGNE void lireStereo (double retard, double& gauche, double& droite) const noexcept
+    /** The stereo line read `retard` samples behind the write position, or behind the one
+        `avance` samples later. */
+    SIRVANE_EN_LIGNE void lireStereo (double retard, double& gauche, double& droite, int avance = 0) const noexcept
     {
-        lireSincStereo (stereo.data(), masque, position, retard, table.data(), ecarts.data(), gauche, droite);
+        lireSincStereo (stereo.data(), masque, (position + avance) & masque, retard, table.data(), ecarts.data(),
+                        gauche, droite);
     }
 
     /** One of the flanger's lines read `retard` samples behind the write position. */
@@ -47,6 +49,20 @@ public:
         stereo[(size_t) (2 * position + 1)] = droite;
         position = (position + 1) & masque;
     }
+
+    /** Writes the stereo line's sample `avance` samples ahead of the write position. A read
+        never reaches the slots from the write position to 48 samples ahead (the longest
+        delay stops 64 samples short of the line), so up to 48 samples of dry input may be
+        written before they are read, and reads see the same line. */
+    SIRVANE_EN_LIGNE void ecrireStereoEnAvance (int avance, float gauche, float droite) noexcept
+    {
+        const auto i = (size_t) ((position + avance) & masque);
+        stereo[2 * i] = gauche;
+        stereo[2 * i + 1] = droite;
+    }
+
+    /** Moves every line on by one sample. */
+    SIRVANE_EN_LIGNE void avancer() noexcept { position = (position + 1) & masque; }
 
     /** The longest delay a read may use, in samples: the line less the sinc's reach. */
     [[nodiscard]] int32_t retardMaximum() const noexcept { return masque - 64; }

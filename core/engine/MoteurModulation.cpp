@@ -147,7 +147,10 @@ void MoteurModulation::appliquerParametres (const InstantaneParametres& s, int n
 
         // A silent voice that fades in starts at its new place.
         if (courantes.voixActive[i] <= 0.0 && intermediaires.voixActive[i] <= 0.0)
+        {
             intermediaires.panVoix[i] = courantes.panVoix[i] = cibles.panVoix[i];
+            champsDeplaces |= champs::panVoix (i);
+        }
     }
 
     const int mode = indice (bornerMode (s.mode));
@@ -170,6 +173,7 @@ void MoteurModulation::appliquerParametres (const InstantaneParametres& s, int n
     }
 
     lissageActif = ! (memesCibles (courantes, cibles) && memesCibles (intermediaires, cibles));
+    champsEnMouvement = champs::enMouvement (courantes, intermediaires, cibles);
 }
 
 void MoteurModulation::preparerEntreeMode (Mode mode) noexcept
@@ -184,41 +188,40 @@ void MoteurModulation::preparerEntreeMode (Mode mode) noexcept
 
 bool MoteurModulation::lisserParametres() noexcept
 {
-    auto& courantes = reglagesCourants;
-    auto& intermediaires = reglagesIntermediaires;
-    const auto& cibles = reglagesCibles;
+    // Only the settings still on their way: a step would leave an arrived one as it is, and
+    // the coefficients that follow none of the moved ones stay as they are too.
+    const uint32_t modifies = champsEnMouvement | champsDeplaces;
+    champsDeplaces = 0;
 
-    const double c = coefficientLissage;
-    lisserDeux (courantes.frequence, intermediaires.frequence, cibles.frequence, c);
-    lisserDeux (courantes.profondeur, intermediaires.profondeur, cibles.profondeur, coefficientLissageProfondeur);
-    lisserDeux (courantes.reinjection, intermediaires.reinjection, cibles.reinjection, c);
-    lisserDeux (courantes.desaccord, intermediaires.desaccord, cibles.desaccord, c);
-    lisserLimite (courantes.retardChorus, intermediaires.retardChorus, cibles.retardChorus);
-    lisserLimite (courantes.retardDoubler, intermediaires.retardDoubler, cibles.retardDoubler);
-    lisserDeux (courantes.largeur, intermediaires.largeur, cibles.largeur, c);
-    lisserDeux (courantes.log2CoupeHaut, intermediaires.log2CoupeHaut, cibles.log2CoupeHaut, c);
-    lisserDeux (courantes.log2CoupeBas, intermediaires.log2CoupeBas, cibles.log2CoupeBas, c);
-    lisserDeux (courantes.melange, intermediaires.melange, cibles.melange, c);
-    lisserDeux (courantes.gainSortie, intermediaires.gainSortie, cibles.gainSortie, c);
-    for (int i = 0; i < 4; ++i)
+    for (uint32_t reste = champsEnMouvement; reste != 0; reste &= reste - 1)
     {
-        lisserDeux (courantes.voixActive[i], intermediaires.voixActive[i], cibles.voixActive[i], c);
-        lisserDeux (courantes.panVoix[i], intermediaires.panVoix[i], cibles.panVoix[i], c);
+        const int k = champs::premierBit (reste);
+        double& a = champs::champ (reglagesCourants, k);
+        double& b = champs::champ (reglagesIntermediaires, k);
+        const double t = champs::champ (reglagesCibles, k);
+        const uint32_t bit = 1u << k;
+
+        if ((bit & champs::rampes) != 0)
+        {
+            a = t > a ? std::min (a + pasRampe, t) : std::max (a - pasRampe, t);
+            b = a;
+            // The mode stops being processed once it has faded out.
+            if (a <= 0.0 && t <= 0.0)
+                modesActifs[k - 19] = false;
+        }
+        else if ((bit & (champs::retardChorus | champs::retardDoubler)) != 0)
+            lisserLimite (a, b, t);
+        else
+            lisserDeux (a, b, t, bit == champs::profondeur ? coefficientLissageProfondeur : coefficientLissage);
+
+        if (champs::arrive (a, b, t))
+            champsEnMouvement &= ~bit;
     }
 
-    for (int i = 0; i < 4; ++i)
-    {
-        const double t = cibles.rampeMode[i];
-        double r = courantes.rampeMode[i];
-        r = t > r ? std::min (r + pasRampe, t) : std::max (r - pasRampe, t);
-        courantes.rampeMode[i] = intermediaires.rampeMode[i] = r;
-        if (r <= 0.0 && t <= 0.0)
-            modesActifs[i] = false;
-    }
+    calculerCoefficients (modifies);
 
-    calculerCoefficients();
-
-    return memesCibles (courantes, cibles) && memesCibles (intermediaires, cibles);
+    // A step brings a setting exactly onto its target, so arrived is also equal.
+    return champsEnMouvement == 0;
 }
 
 void MoteurModulation::lisserLimite (double& courante, double& intermediaire, double cible) noexcept
@@ -237,21 +240,26 @@ void MoteurModulation::lisserLimite (double& courante, double& intermediaire, do
         courante = cible;
 }
 
-void MoteurModulation::calculerCoefficients() noexcept
+void MoteurModulation::calculerCoefficients (uint32_t modifies) noexcept
 {
-    voixModulees.calculer (reglagesCourants);
+    // Each group from the settings it follows, when one of them moved.
+    voixModulees.calculer (reglagesCourants, modifies);
 
-    const double m = reglagesCourants.melange;
-    double sinusMelange, cosinusMelange;   // of m pi / 2, a quarter turn at m = 1
-    sinCosTour (m / 4.0, sinusMelange, cosinusMelange);
-    const double secPuissance = m >= 1.0 ? 0.0 : cosinusMelange;
-    const double effetPuissance = m <= 0.0 ? 0.0 : sinusMelange;
-    gainsSec[0] = gainsSec[3] = secPuissance;
-    gainsEffet[0] = gainsEffet[3] = effetPuissance;
-    gainsSec[1] = gainsSec[2] = 1.0 - m;
-    gainsEffet[1] = gainsEffet[2] = m;
+    if ((modifies & champs::melange) != 0)
+    {
+        const double m = reglagesCourants.melange;
+        double sinusMelange, cosinusMelange;   // of m pi / 2, a quarter turn at m = 1
+        sinCosTour (m / 4.0, sinusMelange, cosinusMelange);
+        const double secPuissance = m >= 1.0 ? 0.0 : cosinusMelange;
+        const double effetPuissance = m <= 0.0 ? 0.0 : sinusMelange;
+        gainsSec[0] = gainsSec[3] = secPuissance;
+        gainsEffet[0] = gainsEffet[3] = effetPuissance;
+        gainsSec[1] = gainsSec[2] = 1.0 - m;
+        gainsEffet[1] = gainsEffet[2] = m;
+    }
 
-    poidsDesModes (reglagesCourants.rampeMode, poidsModes);
+    if ((modifies & champs::rampes) != 0)
+        poidsDesModes (reglagesCourants.rampeMode, poidsModes);
 }
 
 //==============================================================================
@@ -275,8 +283,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::calculerLfo (int mode, double* valeurs) 
         etagesPhaser.coefficients (horlogeLfo.phase(), c.largeur, c.profondeur, valeurs, valeursVoix);
 }
 
-template <int modeSeul, bool precalcule>
-SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float* droite, int i, const double* lfo) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float* droite, int i) noexcept
 {
     const auto& c = reglagesCourants;
     const double xG = gauche[i], xD = droite[i];
@@ -287,15 +294,11 @@ SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float*
     // or not; once per sample, before the guards read them.
     gardeNiveau.suivreSource (eG, eD, 2);
 
-    // With modeSeul >= 0 only that mode runs and no setting moves: the same steps without
-    // looking the modes up for every sample.
-    const int actifs = modeSeul >= 0 ? 1
-                                     : (int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2]
-                                           + (int) modesActifs[3];
+    const int actifs = (int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2] + (int) modesActifs[3];
     double sG = 0.0, sD = 0.0;
     for (int j = 0; j < 4; ++j)
     {
-        if (modeSeul >= 0 ? j != modeSeul : ! modesActifs[j])
+        if (! modesActifs[j])
         {
             if (j == modeFlanger)
             {
@@ -305,12 +308,8 @@ SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float*
             continue;
         }
 
-        // What the LFO gives this mode (delays or all-pass coefficients) depends only on the
-        // phase, the drifts and the settings, so it may have been computed ahead.
-        double valeurs[4] {};
-        if (! precalcule)
-            calculerLfo (j, valeurs);
-        const double* v = precalcule ? lfo : valeurs;
+        double v[4] {};
+        calculerLfo (j, v);
 
         double wG = 0.0, wD = 0.0;
         if (j == modeChorus)
@@ -334,8 +333,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float*
         else
         {
             voixModulees.stereo (true, lignesRetard, c, v, wG, wD);
-            if (! precalcule)
-                voixModulees.avancerDerives();
+            voixModulees.avancerDerives();
         }
 
         const double yG = melanger (j, xG, wG);
@@ -354,8 +352,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float*
 
     lignesRetard.ecrireStereoEtAvancer ((float) eG, (float) eD);
 
-    if (! precalcule)
-        horlogeLfo.avancer (c.frequence);
+    horlogeLfo.avancer (c.frequence);
 
     if (c.gainSortie != 1.0)
     {
@@ -367,23 +364,112 @@ SIRVANE_EN_LIGNE void MoteurModulation::echantillonStereo (float* gauche, float*
 }
 
 template <int mode>
-SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoStable (float* gauche, float* droite, int i, int n) noexcept
+SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoMode (float* gauche, float* droite, int i, int n) noexcept
 {
-    // Settled, one mode: the LFO's values for a slice of samples first, then the audio. The
-    // LFO chain (sine, arcsine, powers, divisions) no longer waits on the audio of each
-    // sample, and the same operations on the same values give the same results.
+    // One mode, sample i already smoothed. What does not hear the mode's own output is
+    // computed for a slice of samples ahead of its audio: the smoothing, the LFO, the mode's
+    // gains, the dry envelope and, for the Chorus and the Doubler, the whole wet path (the
+    // voices read the dry line). Each piece is then a short loop whose samples do not wait on
+    // one another, with the same operations on the same values as sample by sample.
+    constexpr bool voix = mode == modeChorus || mode == modeDoubler;
+    // The voices follow their places, gains and cuts: while one of those glides, each sample
+    // is read right after its own smoothing step.
+    constexpr uint32_t champsVoix = champs::largeur | champs::pans | champs::voix | champs::log2CoupeHaut
+                                    | champs::log2CoupeBas;
+    const auto& c = reglagesCourants;
+    bool lisse = true;
     while (i < n)
     {
         const int m = std::min (n - i, tailleTranche);
+        const bool voixPasAPas = voix && lissageActif && ((champsEnMouvement | champsDeplaces) & champsVoix) != 0;
+
         for (int k = 0; k < m; ++k)
         {
-            calculerLfo (mode, tranche[k]);
+            if (! lisse && lissageActif && lisserParametres())
+                lissageActif = false;
+            lisse = false;
+
+            auto& t = tranche[k];
+            calculerLfo (mode, t.lfo);
+            if (voixPasAPas)
+            {
+                const float xG = gauche[i + k], xD = droite[i + k];
+                lignesRetard.ecrireStereoEnAvance (k, std::isfinite (xG) ? xG : 0.0f, std::isfinite (xD) ? xD : 0.0f);
+                voixModulees.stereo (mode == modeDoubler, lignesRetard, c, t.lfo, t.voixGauche, t.voixDroite, k);
+            }
             if (mode == modeDoubler)
                 voixModulees.avancerDerives();
-            horlogeLfo.avancer (reglagesCourants.frequence);
+            t.sec = gainsSec[mode];
+            t.effet = gainsEffet[mode];
+            t.sortie = c.gainSortie;
+            t.reinjection = mode == modeFlanger ? c.reinjection * c.rampeMode[modeFlanger]
+                                              : c.rampeMode[modePhaser] * c.reinjection;
+            horlogeLfo.avancer (c.frequence);
         }
+
+        if (! voixPasAPas)
+            for (int k = 0; k < m; ++k)
+            {
+                const float xG = gauche[i + k], xD = droite[i + k];
+                lignesRetard.ecrireStereoEnAvance (k, std::isfinite (xG) ? xG : 0.0f, std::isfinite (xD) ? xD : 0.0f);
+            }
+        if (voix && ! voixPasAPas)
+            for (int k = 0; k < m; ++k)
+                voixModulees.stereo (mode == modeDoubler, lignesRetard, c, tranche[k].lfo, tranche[k].voixGauche,
+                                     tranche[k].voixDroite, k);
+
+        // The Flanger's and the Phaser's dry envelopes follow the input whether they run or not.
         for (int k = 0; k < m; ++k)
-            echantillonStereo<mode, true> (gauche, droite, i + k, tranche[k]);
+        {
+            const double xG = gauche[i + k], xD = droite[i + k];
+            gardeNiveau.suivreSource (std::isfinite (xG) ? xG : 0.0, std::isfinite (xD) ? xD : 0.0, 2);
+            tranche[k].source = gardeNiveau.enveloppeSource (mode);
+        }
+
+        for (int k = 0; k < m; ++k)
+        {
+            const auto& t = tranche[k];
+            const double xG = gauche[i + k], xD = droite[i + k];
+            const double eG = std::isfinite (xG) ? xG : 0.0;
+            const double eD = std::isfinite (xD) ? xD : 0.0;
+
+            double wG = t.voixGauche, wD = t.voixDroite;
+            if (mode == modeFlanger)
+            {
+                double bG, bD;
+                valeursVoix[0] = t.lfo[0];
+                wG = EtagesFlanger::etage (lignesRetard, 0, eG, t.lfo[0], t.reinjection, bG);
+                valeursVoix[1] = t.lfo[1];
+                wD = EtagesFlanger::etage (lignesRetard, 1, eD, t.lfo[1], t.reinjection, bD);
+                gardeNiveau.garder (Mode::flanger, t.source, bG, bD, wG, wD, 2);
+            }
+            else if (mode == modePhaser)
+            {
+                double bG, bD;
+                etagesPhaser.stereo (eG, eD, t.reinjection, t.lfo, wG, wD, bG, bD);
+                gardeNiveau.garder (Mode::phaser, t.source, bG, bD, wG, wD, 2);
+            }
+            if (mode != modeFlanger)
+            {
+                lignesRetard.ecrireFlanger (0, (float) eG);
+                lignesRetard.ecrireFlanger (1, (float) eD);
+            }
+            lignesRetard.avancer();
+
+            double sG = t.sec * xG, sD = t.sec * xD;
+            if (t.effet > 0.0)
+            {
+                sG += t.effet * ecretageDoux (wG);
+                sD += t.effet * ecretageDoux (wD);
+            }
+            if (t.sortie != 1.0)
+            {
+                sG *= t.sortie;
+                sD *= t.sortie;
+            }
+            gauche[i + k] = (float) sG;
+            droite[i + k] = (float) sD;
+        }
         i += m;
     }
 }
@@ -396,23 +482,23 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoCorps (float* gauche, float
         if (lissageActif && lisserParametres())
             lissageActif = false;
 
-        // Settled with one mode: nothing can change before the next block, so the rest of
-        // this one takes that mode's own loop.
-        if (! lissageActif && (int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2] + (int) modesActifs[3] == 1)
+        // One mode left: no other can start before the next block and this one cannot stop
+        // (its ramp rises or is full), so the rest of the block takes that mode's own loop.
+        if ((int) modesActifs[0] + (int) modesActifs[1] + (int) modesActifs[2] + (int) modesActifs[3] == 1)
             break;
-        echantillonStereo<-1, false> (gauche, droite, i, nullptr);
+        echantillonStereo (gauche, droite, i);
     }
 
     if (i >= n)
         return;
     if (modesActifs[modeChorus])
-        traiterStereoStable<modeChorus> (gauche, droite, i, n);
+        traiterStereoMode<modeChorus> (gauche, droite, i, n);
     else if (modesActifs[modeFlanger])
-        traiterStereoStable<modeFlanger> (gauche, droite, i, n);
+        traiterStereoMode<modeFlanger> (gauche, droite, i, n);
     else if (modesActifs[modePhaser])
-        traiterStereoStable<modePhaser> (gauche, droite, i, n);
+        traiterStereoMode<modePhaser> (gauche, droite, i, n);
     else
-        traiterStereoStable<modeDoubler> (gauche, droite, i, n);
+        traiterStereoMode<modeDoubler> (gauche, droite, i, n);
 }
 
 SIRVANE_EN_LIGNE void MoteurModulation::traiterMonoCorps (float* gauche, int n) noexcept

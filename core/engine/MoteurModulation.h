@@ -103,16 +103,15 @@ public:
 private:
     bool lisserParametres() noexcept;
     void lisserLimite (double& courante, double& intermediaire, double cible) noexcept;
-    void calculerCoefficients() noexcept;
+    void calculerCoefficients (uint32_t modifies = champs::tous) noexcept;
     void preparerEntreeMode (Mode mode) noexcept;
 
     void traiterStereo (float* gauche, float* droite, int n) noexcept;
     void traiterStereoCorps (float* gauche, float* droite, int n) noexcept;
     void traiterStereoAvx2 (float* gauche, float* droite, int n) noexcept;
-    template <int modeSeul, bool precalcule>
-    void echantillonStereo (float* gauche, float* droite, int i, const double* lfo) noexcept;
+    void echantillonStereo (float* gauche, float* droite, int i) noexcept;
     template <int mode>
-    void traiterStereoStable (float* gauche, float* droite, int i, int n) noexcept;
+    void traiterStereoMode (float* gauche, float* droite, int i, int n) noexcept;
     void calculerLfo (int mode, double* valeurs) noexcept;
     void traiterMono (float* gauche, int n) noexcept;
     void traiterMonoCorps (float* gauche, int n) noexcept;
@@ -130,6 +129,8 @@ private:
 
     CiblesModulation reglagesCourants, reglagesIntermediaires, reglagesCibles;
     bool lissageActif = false;
+    uint32_t champsEnMouvement = 0;   // the settings a smoothing step moves (champs bits)
+    uint32_t champsDeplaces = 0;      // moved outside the smoothing since the last step
     bool premierBloc = true;
     bool estPrepare = false;
     bool modesActifs[4] = { true, false, false, false };
@@ -146,9 +147,18 @@ private:
     GardeNiveau gardeNiveau;
     HorlogeLfo horlogeLfo;
 
-    // The LFO's values (delays or all-pass coefficients) of a slice of settled samples.
-    static constexpr int tailleTranche = 32;
-    double tranche[tailleTranche][4] {};
+    // What a slice of one mode's samples takes from the settings, the LFO and the dry input,
+    // computed ahead of its audio: the LFO's values (delays or all-pass coefficients), the
+    // voices' cut sum, the mode's gains and feedback, and the dry envelope.
+    struct Tranche
+    {
+        double lfo[4];
+        double voixGauche, voixDroite;
+        double sec, effet, sortie, reinjection;
+        double source;
+    };
+    static constexpr int tailleTranche = 32;   // at most 48 (LignesRetard::ecrireStereoEnAvance)
+    Tranche tranche[tailleTranche] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoteurModulation)
 };

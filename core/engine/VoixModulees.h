@@ -41,9 +41,10 @@ public:
         silence. */
     void entrerMode (bool doubler) noexcept;
 
-    /** Everything that follows the smoothed settings: the cuts, the places and their gains,
-        the drifts' reach and the Chorus's sweep. */
-    void calculer (const CiblesModulation& courantes) noexcept;
+    /** What follows the smoothed settings whose bits (champs) are in `modifies`: the cuts,
+        the places and their gains, the drifts' reach. The Chorus's sweep follows its own
+        settings where it is read (retards), so no other mode pays for it while depth glides. */
+    void calculer (const CiblesModulation& courantes, uint32_t modifies = champs::tous) noexcept;
 
     //==============================================================================
     // Per sample
@@ -51,12 +52,16 @@ public:
     /** Each active voice's delay in samples at an LFO phase, between 17 samples and
         `maximum`; also written to valeurs. */
     SIRVANE_EN_LIGNE void retards (bool doubler, double phase, const CiblesModulation& courantes, double maximum,
-                                   double* retards, double* valeurs) const noexcept
+                                   double* retards, double* valeurs) noexcept
     {
         double sinus = 0.0, cosinus = 0.0;
         double glissements[4] {};   // the doubler drifts' half-cosine glides, 0..1
         if (! doubler)
         {
+            // Unchanged inputs: spare the twelve powers of the sweep.
+            if (courantes.profondeur != profondeurBalayage || courantes.retardChorus != retardBalayage
+                || frequenceEchantillonnage != frequenceBalayage)
+                actualiserBalayage (courantes);
             sinCosTour (phase, sinus, cosinus);
         }
         else
@@ -99,9 +104,11 @@ public:
         }
     }
 
-    /** The voices read at their delays, placed, summed and cut. */
+    /** The voices read at their delays, placed, summed and cut; the reads `avance` samples
+        ahead of the lines' write position (see LignesRetard::ecrireStereoEnAvance). */
     SIRVANE_EN_LIGNE void stereo (bool doubler, const LignesRetard& lignes, const CiblesModulation& courantes,
-                                  const double* retards, double& sortieGauche, double& sortieDroite) noexcept
+                                  const double* retards, double& sortieGauche, double& sortieDroite,
+                                  int avance = 0) noexcept
     {
         double sommeG = 0.0, sommeD = 0.0;
         for (int v = 0; v < 4; ++v)
@@ -110,7 +117,7 @@ public:
                 continue;
 
             double lG, lD;
-            lignes.lireStereo (retards[v], lG, lD);
+            lignes.lireStereo (retards[v], lG, lD, avance);
             const double s = lG * poidsGauche[v] + lD * poidsDroite[v];
             sommeG += courantes.voixActive[v] * gainsGauche[v] * s;
             sommeD += courantes.voixActive[v] * gainsDroite[v] * s;
@@ -192,6 +199,8 @@ private:
                      : 0.0;
     }
 
+    void actualiserBalayage (const CiblesModulation& courantes) noexcept;
+
     SIRVANE_EN_LIGNE void avancerDerive (int v) noexcept
     {
         if (echelle <= 0.0 || limites[v] <= 1.0e-9)
@@ -239,8 +248,8 @@ private:
     double echelle = 0.0;
 
     // Chorus sweep per voice, a function of the current depth and delay only, so it is
-    // refreshed with the other coefficients instead of once per sample; and the sine and
-    // cosine of each voice's phase offset, to turn one LFO sine and cosine into four.
+    // refreshed when they move instead of once per sample; and the sine and cosine of each
+    // voice's phase offset, to turn one LFO sine and cosine into four.
     double baseChorus[4] {};
     double balayageChorus[4] {};
     double profondeurBalayage = -1.0, retardBalayage = -1.0, frequenceBalayage = -1.0;   // their inputs
