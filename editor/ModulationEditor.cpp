@@ -96,8 +96,8 @@ void ModulationEditor::oublierProcesseur()
     processeurParti = true;
     ecran.reset();
     modes.reset();
-    for (const auto membre : membresBoutons)
-        (this->*membre).reset();
+    for (auto& bouton : boutons)
+        bouton.reset();
     synchro.reset();
     boutonAuto.reset();
     repaint();

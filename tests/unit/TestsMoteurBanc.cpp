@@ -83,7 +83,7 @@ TEST (MoteurBanc, SortieEgaleALaReference)
     }
     debuts.push_back (rendu.size());
 
-    const auto fichier = dossierSources().getChildFile ("tests/reference/moteur-banc.f32");
+    const auto fichier = dossierReferences().getChildFile ("moteur-banc.f32");
     const auto* ecrire = std::getenv ("SIRVANE_ECRIRE_REFERENCES");
     if (ecrire != nullptr && juce::String (ecrire) == "1")
     {
