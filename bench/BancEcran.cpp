@@ -30,9 +30,9 @@ struct Scene
     explicit Scene (int mode)
     {
         paletteCourante = &paletteClaire;
-        auto* m = processeur.arbreParametres.getParameter ("mode");
+        auto* m = processeur.arbreParametres().getParameter ("mode");
         m->setValueNotifyingHost (m->convertTo0to1 ((float) mode));
-        auto* v = processeur.arbreParametres.getParameter ("voix");
+        auto* v = processeur.arbreParametres().getParameter ("voix");
         v->setValueNotifyingHost (v->convertTo0to1 (4.0f));
         processeur.prepareToPlay (48000.0, 512);
         ecran.setSize (1048, 230);
@@ -56,8 +56,8 @@ struct Scene
     /** The window timer's step for the display, as ModulationEditor::rafraichirEcran runs it. */
     juce::RectangleList<int> tic()
     {
-        return ecran.suivre (processeur.prendreInstantane(), processeur.affichage.indexHistorique.load(),
-                             processeur.affichage.indexAnneau.load(), processeur.moteur.affichagePhaseDouble.load());
+        return ecran.suivre (processeur.prendreInstantane(), processeur.affichage().indexHistorique.load(),
+                             processeur.affichage().indexAnneau.load(), processeur.moteur().affichagePhaseDouble.load());
     }
 };
 

@@ -27,7 +27,7 @@ struct Fenetre
 
     Fenetre()
     {
-        processeur.affichage.tempoConnu.store (true);
+        processeur.affichage().tempoConnu.store (true);
         editeur.tic();
         juce::Graphics g (image);
         editeur.paint (g);   // decodes the picture and renders the backdrop once
@@ -56,7 +56,7 @@ void peindreTout (ModulationEditor& e, juce::Image& image, float echelle)
 
 void reglerMode (ModulationProcessor& p, int mode)
 {
-    auto* m = p.arbreParametres.getParameter ("mode");
+    auto* m = p.arbreParametres().getParameter ("mode");
     m->setValueNotifyingHost (m->convertTo0to1 ((float) mode));
 }
 } // namespace

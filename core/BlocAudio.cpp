@@ -20,7 +20,7 @@ bool ModulationProcessor::preparerBloc (juce::AudioBuffer<float>& tampon, int ca
     if (tampon.getNumSamples() <= 0 || tampon.getNumChannels() < canaux)
         return false;
 
-    reglageAuto.capturerBloc (tampon);
+    reglage.capturerBloc (tampon);
     return true;
 }
 
@@ -35,8 +35,8 @@ void ModulationProcessor::processBlock (juce::AudioBuffer<float>& tampon, juce::
     for (int c = 0; c < canaux; ++c)
         crete = juce::jmax (crete, tampon.getMagnitude (c, 0, tampon.getNumSamples()));
     if (crete > 0.001f)
-        affichage.dernierSignalMs.store (juce::Time::getMillisecondCounterHiRes());
-    maxAtomique (affichage.creteEntree, crete);
+        mesures.dernierSignalMs.store (juce::Time::getMillisecondCounterHiRes());
+    maxAtomique (mesures.creteEntree, crete);
 
     PositionTransport transport;
     if (auto* tete = getPlayHead())
@@ -48,8 +48,8 @@ void ModulationProcessor::processBlock (juce::AudioBuffer<float>& tampon, juce::
 
             if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 1.0 && std::isfinite (*bpm))
             {
-                affichage.tempo.store (*bpm);
-                affichage.tempoConnu.store (true);
+                mesures.tempo.store (*bpm);
+                mesures.tempoConnu.store (true);
             }
 
             if (const auto ppq = position->getPpqPosition())
@@ -59,11 +59,11 @@ void ModulationProcessor::processBlock (juce::AudioBuffer<float>& tampon, juce::
 
             if (const auto signature = position->getTimeSignature();
                 signature.hasValue() && signature->numerator > 0 && signature->denominator > 0)
-                affichage.tempsParMesure.store (juce::jlimit (0.5, 32.0, 4.0 * signature->numerator
+                mesures.tempsParMesure.store (juce::jlimit (0.5, 32.0, 4.0 * signature->numerator
                                                                             / (double) signature->denominator));
         }
     }
-    transport.tempsParMesure = affichage.tempsParMesure.load();
+    transport.tempsParMesure = mesures.tempsParMesure.load();
 
     traiterEtMesurer (tampon, canaux, prendreInstantane(), transport);
 }
@@ -102,7 +102,7 @@ void ModulationProcessor::traiterEtMesurer (juce::AudioBuffer<float>& tampon, in
         auto transportPiece = transport;
         transportPiece.positionPpq += debut * noiresParEchantillon;
         float* pointeurs[2] = { gauche + debut, droite != nullptr ? droite + debut : nullptr };
-        moteur.traiterBloc (pointeurs, canaux, m, instantane, &transportPiece);
+        moteurModulation.traiterBloc (pointeurs, canaux, m, instantane, &transportPiece);
 
         for (int i = debut; i < debut + m; ++i)
         {
@@ -119,11 +119,11 @@ void ModulationProcessor::traiterEtMesurer (juce::AudioBuffer<float>& tampon, in
 
             if ((++compteurEchantillons & 1u) == 0)
             {
-                const auto compte = affichage.indexAnneau.load (std::memory_order_relaxed);
+                const auto compte = mesures.indexAnneau.load (std::memory_order_relaxed);
                 const auto case_ = (size_t) (compte & (MesuresAffichage::tailleAnneau - 1));
-                affichage.anneauGauche[case_].store (l, std::memory_order_relaxed);
-                affichage.anneauDroite[case_].store (r, std::memory_order_relaxed);
-                affichage.indexAnneau.store (MesuresAffichage::compteSuivant (compte, MesuresAffichage::tailleAnneau),
+                mesures.anneauGauche[case_].store (l, std::memory_order_relaxed);
+                mesures.anneauDroite[case_].store (r, std::memory_order_relaxed);
+                mesures.indexAnneau.store (MesuresAffichage::compteSuivant (compte, MesuresAffichage::tailleAnneau),
                                              std::memory_order_relaxed);
             }
         }
@@ -138,19 +138,19 @@ void ModulationProcessor::traiterEtMesurer (juce::AudioBuffer<float>& tampon, in
         debut += m;
     }
 
-    maxAtomique (affichage.creteSortie, creteSortie);
+    maxAtomique (mesures.creteSortie, creteSortie);
 }
 
 void ModulationProcessor::terminerPeriode (int canaux, int mode, double sommeLL, double sommeRR, double sommeLR,
                                            int trames)
 {
-    const auto compte = affichage.indexHistorique.load (std::memory_order_relaxed);
+    const auto compte = mesures.indexHistorique.load (std::memory_order_relaxed);
     const auto case_ = (size_t) (compte & (MesuresAffichage::tailleHistorique - 1));
     for (size_t v = 0; v < 4; ++v)
-        affichage.historiqueVoix[v][case_].store (moteur.affichageVoix[v].load (std::memory_order_relaxed),
+        mesures.historiqueVoix[v][case_].store (moteurModulation.affichageVoix[v].load (std::memory_order_relaxed),
                                                   std::memory_order_relaxed);
-    affichage.historiqueMode[case_].store (mode, std::memory_order_relaxed);
-    affichage.indexHistorique.store (MesuresAffichage::compteSuivant (compte, MesuresAffichage::tailleHistorique),
+    mesures.historiqueMode[case_].store (mode, std::memory_order_relaxed);
+    mesures.indexHistorique.store (MesuresAffichage::compteSuivant (compte, MesuresAffichage::tailleHistorique),
                                      std::memory_order_relaxed);
     compteurPeriode = 0;
 
@@ -171,8 +171,8 @@ void ModulationProcessor::terminerPeriode (int canaux, int mode, double sommeLL,
         perteMono = juce::jmax (10.0 * std::log10 (juce::jmax (milieu / (s / 2.0), 1.0e-30)), -60.0);
         largeur = juce::jmin (std::sqrt (cote / juce::jmax (milieu, 1.0e-30)), 9.99);
     }
-    affichage.correlation.store ((float) correlation);
-    affichage.perteMonoDb.store ((float) perteMono);
-    affichage.largeurStereo.store ((float) largeur);
-    affichage.niveauDb.store ((float) (10.0 * std::log10 (juce::jmax (s / 2.0, 1.0e-15))));
+    mesures.correlation.store ((float) correlation);
+    mesures.perteMonoDb.store ((float) perteMono);
+    mesures.largeurStereo.store ((float) largeur);
+    mesures.niveauDb.store ((float) (10.0 * std::log10 (juce::jmax (s / 2.0, 1.0e-15))));
 }

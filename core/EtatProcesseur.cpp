@@ -11,7 +11,7 @@
 void ModulationProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     // copyState flushes the parameters into the tree under the tree's own lock.
-    const auto copie = arbreParametres.copyState();
+    const auto copie = arbre.copyState();
     destination.reset();
     if (! copie.isValid())
         return;
@@ -64,7 +64,7 @@ void ModulationProcessor::setStateInformation (const void* donnees, int taille)
         return;
 
     const auto xml = getXmlFromBinary (donnees, taille);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (arbreParametres.state.getType().toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (arbre.state.getType().toString()))
         return;
 
     auto etat = juce::ValueTree::fromXml (*xml);
@@ -85,7 +85,7 @@ void ModulationProcessor::setStateInformation (const void* donnees, int taille)
         if (! enfant.hasType (idParam))
             continue;
         const auto id = enfant.getProperty (idId).toString();
-        auto* brut = arbreParametres.getRawParameterValue (id);
+        auto* brut = arbre.getRawParameterValue (id);
         if (brut == nullptr)
             continue;
         absents.erase (std::remove (absents.begin(), absents.end(), id), absents.end());
@@ -100,9 +100,9 @@ void ModulationProcessor::setStateInformation (const void* donnees, int taille)
     {
         juce::ValueTree enfant (idParam);
         enfant.setProperty (idId, id, nullptr);
-        enfant.setProperty (idValeur, (double) arbreParametres.getRawParameterValue (id)->load(), nullptr);
+        enfant.setProperty (idValeur, (double) arbre.getRawParameterValue (id)->load(), nullptr);
         etat.appendChild (enfant, nullptr);
     }
 
-    arbreParametres.replaceState (etat);
+    arbre.replaceState (etat);
 }

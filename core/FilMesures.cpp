@@ -12,8 +12,8 @@ ModulationProcessor::FilMesures::FilMesures (ModulationProcessor& proprietaire)
 
 void ModulationProcessor::FilMesures::run()
 {
-    auto& mesures = processeur.affichage;
-    auto& membre = processeur.membre;
+    auto& mesures = processeur.mesures;
+    auto& membre = processeur.membreReseau;
 
     while (! threadShouldExit())
     {
@@ -37,7 +37,7 @@ void ModulationProcessor::FilMesures::run()
                                                   { "mode", nomsModes[m] },
                                                   { "correlation", (double) mesures.correlation.load() },
                                                   { "mono", (double) mesures.perteMonoDb.load() },
-                                                  { "rate", processeur.moteur.affichageFrequence.load() },
+                                                  { "rate", processeur.moteurModulation.affichageFrequence.load() },
                                                   { "tempo", mesures.tempo.load() } }));
     }
 }

@@ -56,29 +56,29 @@ ModulationProcessor::ModulationProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
-      arbreParametres (*this, nullptr, juce::Identifier ("SIRVANE"), creerParametres()),
-      membre ("Sirvane", "plugin", "1.0.0")
+      arbre (*this, nullptr, juce::Identifier ("SIRVANE"), creerParametres()),
+      membreReseau ("Sirvane", "plugin", "1.0.0")
 {
     for (const auto* id : identifiantsParametres)
-        valeursBrutes.push_back (arbreParametres.getRawParameterValue (id));
+        valeursBrutes.push_back (arbre.getRawParameterValue (id));
 
-    for (auto& voix : affichage.historiqueVoix)
+    for (auto& voix : mesures.historiqueVoix)
         for (auto& v : voix)
             v.store (0.0f, std::memory_order_relaxed);
-    for (auto& v : affichage.historiqueMode)
+    for (auto& v : mesures.historiqueMode)
         v.store (0, std::memory_order_relaxed);
-    for (auto& v : affichage.anneauGauche)
+    for (auto& v : mesures.anneauGauche)
         v.store (0.0f, std::memory_order_relaxed);
-    for (auto& v : affichage.anneauDroite)
+    for (auto& v : mesures.anneauDroite)
         v.store (0.0f, std::memory_order_relaxed);
 
     filMesures = std::make_unique<FilMesures> (*this);
     filMesures->startThread (juce::Thread::Priority::low);
 
-    vantrel::reseau::brancherMembre (membre, arbreParametres);
+    vantrel::reseau::brancherMembre (membreReseau, arbre);
 
     // Last: from here on the auto-adjust is ready once prepareToPlay has sized the capture.
-    reglageAuto.analyse = [this] (const juce::AudioBuffer<float>& enregistrement, double frequence) {
+    reglage.analyse = [this] (const juce::AudioBuffer<float>& enregistrement, double frequence) {
         return vantrel::autoreglage::analyserAvecContexte (*this, enregistrement, frequence);
     };
 }
@@ -97,7 +97,7 @@ ModulationProcessor::~ModulationProcessor()
 
 void ModulationProcessor::prepareToPlay (double frequence, int)
 {
-    moteur.preparer (frequence);
+    moteurModulation.preparer (frequence);
 
     if (getLatencySamples() != 0)
         setLatencySamples (0);
@@ -108,12 +108,12 @@ void ModulationProcessor::prepareToPlay (double frequence, int)
     coefLissageMesure = 1.0 - std::exp (-1.0 / 30.0);
 
     // Six seconds of capture for the auto-adjust; a change of shape or rate disarms it.
-    reglageAuto.preparer (juce::jlimit (1, 2, getMainBusNumInputChannels()), frequence);
+    reglage.preparer (juce::jlimit (1, 2, getMainBusNumInputChannels()), frequence);
 }
 
 void ModulationProcessor::reset()
 {
-    moteur.reinitialiser();
+    moteurModulation.reinitialiser();
 }
 
 double ModulationProcessor::getTailLengthSeconds() const
@@ -148,7 +148,7 @@ void ModulationProcessor::updateTrackProperties (const TrackProperties& propriet
     // The framework leaves the name empty when the host gives none, so an empty name
     // cannot be told from a missing one and changes nothing.
     if (proprietes.name.isNotEmpty())
-        membre.definirPiste (proprietes.name);
+        membreReseau.definirPiste (proprietes.name);
 }
 
 bool ModulationProcessor::isBusesLayoutSupported (const BusesLayout& disposition) const
@@ -181,7 +181,7 @@ InstantaneParametres ModulationProcessor::prendreInstantane() const noexcept
     s.sync = brut (pSync) > 0.5f;
     s.rate = arrondi (pRate);
     s.note = entier (pNote);
-    s.tempo = affichage.tempo.load();
+    s.tempo = mesures.tempo.load();
     s.depth = arrondi (pDepth);
     s.feedback = arrondi (pFeedback);
     s.voix = entier (pVoix);

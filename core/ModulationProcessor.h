@@ -64,15 +64,38 @@ public:
     [[nodiscard]] uint32_t echantillonsMesures() const noexcept { return compteurEchantillons; }
     [[nodiscard]] double lissageDesMesures() const noexcept { return coefLissageMesure; }
 
+    // What the other subsystems reach. The references live as long as the processor.
+    /** The fifteen parameters: the editor's attachments, the gestures of the adjustment and
+        of the link, the saved state. */
+    [[nodiscard]] juce::AudioProcessorValueTreeState& arbreParametres() noexcept { return arbre; }
+    [[nodiscard]] const juce::AudioProcessorValueTreeState& arbreParametres() const noexcept { return arbre; }
+    /** The engine: the audio thread runs it, the others only read its display values
+        (tests stage them). */
+    [[nodiscard]] MoteurModulation& moteur() noexcept { return moteurModulation; }
+    [[nodiscard]] const MoteurModulation& moteur() const noexcept { return moteurModulation; }
+    /** The member of the link. */
+    [[nodiscard]] vantrel::reseau::Membre& membre() noexcept { return membreReseau; }
+    [[nodiscard]] const vantrel::reseau::Membre& membre() const noexcept { return membreReseau; }
+    /** The metering and display data, published by the audio thread (tests stage them). */
+    [[nodiscard]] MesuresAffichage& affichage() noexcept { return mesures; }
+    [[nodiscard]] const MesuresAffichage& affichage() const noexcept { return mesures; }
+    /** The automatic adjustment behind the AUTO button. */
+    [[nodiscard]] vantrel::autoreglage::Auto& reglageAuto() noexcept { return reglage; }
+    [[nodiscard]] const vantrel::autoreglage::Auto& reglageAuto() const noexcept { return reglage; }
+
+    /** Shared core of both block calls: the engine in metering periods, then the meters.
+        Audio thread. */
+    void traiterEtMesurer (juce::AudioBuffer<float>& tampon, int canaux, const InstantaneParametres& instantane,
+                           const PositionTransport& transport);
+
     class FilMesures;
 
-    juce::AudioProcessorValueTreeState arbreParametres;
-    MoteurModulation moteur;
-    vantrel::reseau::Membre membre;
-    MesuresAffichage affichage;
-    std::vector<std::atomic<float>*> valeursBrutes;
-
 private:
+    juce::AudioProcessorValueTreeState arbre;
+    MoteurModulation moteurModulation;
+    vantrel::reseau::Membre membreReseau;
+    MesuresAffichage mesures;
+    std::vector<std::atomic<float>*> valeursBrutes;   // the fifteen raw values, in table order
     std::unique_ptr<FilMesures> filMesures;
 
     // Metering work fields of the block road.
@@ -82,16 +105,9 @@ private:
     double moyenneGauche = 0.0, moyenneDroite = 0.0, moyenneCroisee = 0.0;
     double coefLissageMesure = 0.1;
 
-public:
     // Last, so it is destroyed first: its destructor joins an analysis that reads the others.
-    vantrel::autoreglage::Auto reglageAuto;
+    vantrel::autoreglage::Auto reglage;
 
-    /** Shared core of both block calls: the engine in metering periods, then the meters.
-        Audio thread. */
-    void traiterEtMesurer (juce::AudioBuffer<float>& tampon, int canaux, const InstantaneParametres& instantane,
-                           const PositionTransport& transport);
-
-private:
     bool preparerBloc (juce::AudioBuffer<float>& tampon, int canaux);
     void terminerPeriode (int canaux, int mode, double sommeLL, double sommeRR, double sommeLR, int trames);
 

@@ -41,7 +41,7 @@ ModulationEditor::BoutonAuto::~BoutonAuto() = default;
 
 float ModulationEditor::BoutonAuto::progression() const
 {
-    auto& reglage = processeur.reglageAuto;
+    auto& reglage = processeur.reglageAuto();
     const int capacite = reglage.capacite();
     if (capacite == 0)
         return 0.0f;
@@ -50,9 +50,9 @@ float ModulationEditor::BoutonAuto::progression() const
 
 juce::String ModulationEditor::BoutonAuto::calculerLibelle() const
 {
-    switch ((EtatAuto) processeur.reglageAuto.etat.load())
+    switch ((EtatAuto) processeur.reglageAuto().etat.load())
     {
-        case EtatAuto::ecoute: return libelleEcoute (progression(), processeur.reglageAuto.ecrits.load() > 0);
+        case EtatAuto::ecoute: return libelleEcoute (progression(), processeur.reglageAuto().ecrits.load() > 0);
         case EtatAuto::calcul: return utf8 (libelleAutoCalcul);
         case EtatAuto::applique: return utf8 (libelleAutoAnnuler);
         case EtatAuto::repos:
@@ -64,7 +64,7 @@ juce::String ModulationEditor::BoutonAuto::calculerLibelle() const
 bool ModulationEditor::BoutonAuto::rafraichir()
 {
     const auto texte = calculerLibelle();
-    const auto e = processeur.reglageAuto.etat.load();
+    const auto e = processeur.reglageAuto().etat.load();
     const auto q = progression();
     const auto enCours = e == (int) EtatAuto::ecoute || e == (int) EtatAuto::calcul;
     const auto aRepeindre = texte != libelle || e != dernierEtat || std::abs (q - derniereProgression) > 0.004f || enCours;
@@ -95,8 +95,8 @@ void ModulationEditor::BoutonAuto::mouseUp (const juce::MouseEvent& e)
     if (position.x < 0 || position.y < 0 || position.x >= getWidth() || position.y >= getHeight())
         return;
 
-    auto& reglage = processeur.reglageAuto;
-    reglage.arbreParametres = &processeur.arbreParametres;
+    auto& reglage = processeur.reglageAuto();
+    reglage.arbreParametres = &processeur.arbreParametres();
     switch ((EtatAuto) reglage.etat.load())
     {
         case EtatAuto::repos:

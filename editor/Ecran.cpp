@@ -117,7 +117,7 @@ juce::Rectangle<int> ModulationEditor::Ecran::zoneLectures() const
 ModulationEditor::Ecran::Lectures ModulationEditor::Ecran::lecturesCourantes() const
 {
     const auto& p = palette();
-    const auto& a = processeur.affichage;
+    const auto& a = processeur.affichage();
     const bool silence = silenceStereo (a.niveauDb.load());
     const auto correlation = a.correlation.load();
     Lectures l { lectureCorrelation (p, correlation, silence), lecturePerteMono (p, a.perteMonoDb.load(), silence),
@@ -183,7 +183,7 @@ ModulationEditor::Ecran::CleCouche ModulationEditor::Ecran::cleCourante (float e
                                                                           const InstantaneParametres& s) const
 {
     return { getWidth(), getHeight(), echelle, &palette(), enStereo(), processeur.getSampleRate(),
-             processeur.affichage.tempsParMesure.load(), s };
+             processeur.affichage().tempsParMesure.load(), s };
 }
 
 bool ModulationEditor::Ecran::memeCle (const CleCouche& a, const CleCouche& b)
@@ -323,7 +323,7 @@ void ModulationEditor::Ecran::dessinerEnteteMouvement (juce::Graphics& g, const 
     }
     dessinerLegende (g, { x + 116.0f, y - 27.0f, 300.0f, 14.0f }, legende);
 
-    const double frequence = frequenceLfo (s, processeur.affichage.tempsParMesure.load());
+    const double frequence = frequenceLfo (s, processeur.affichage().tempsParMesure.load());
     dessinerInfo (g, texteInfoMouvement (s, frequence, courbes), zoneMouvement);
 }
 
@@ -353,7 +353,7 @@ void ModulationEditor::Ecran::dessinerGrilleMouvement (juce::Graphics& g, const 
         g.drawVerticalLine (juce::roundToInt (xq), y, bas);
     }
 
-    const double frequence = frequenceLfo (s, processeur.affichage.tempsParMesure.load());
+    const double frequence = frequenceLfo (s, processeur.affichage().tempsParMesure.load());
     g.setColour (p.etiquetteAxe);
     g.drawText (texteCycle (s, frequence), juce::Rectangle<float> (x + w * 0.25f - 90.0f, bas + 5.0f, 180.0f, 12.0f),
                 juce::Justification::centred, true);
@@ -392,7 +392,7 @@ void ModulationEditor::Ecran::dessinerCurseur (juce::Graphics& g, const Instanta
     const auto echelle = echelleMouvement (s.mode, courbes);
 
     // A NaN phase (never published) would give no pixel column: it counts as 0.
-    const double phi = processeur.moteur.affichagePhaseDouble.load (std::memory_order_relaxed);
+    const double phi = processeur.moteur().affichagePhaseDouble.load (std::memory_order_relaxed);
     const double curseur = ! (phi > 0.0) ? 0.0 : std::min (phi, 2.0);
     const auto xc = x + w * (float) (curseur * 0.5);
     g.setColour (palette().curseurPhase);
@@ -501,7 +501,7 @@ void ModulationEditor::Ecran::dessinerTraces (juce::Graphics& g, const Instantan
 
     // One history entry a pixel, the newest at the right edge; entries of other modes and
     // empty ones are gaps.
-    const auto& a = processeur.affichage;
+    const auto& a = processeur.affichage();
     const int largeur = (int) w;
     constexpr int32_t masque = MesuresAffichage::tailleHistorique - 1;
     for (int j = 0; j < n; ++j)
@@ -534,7 +534,7 @@ void ModulationEditor::Ecran::dessinerTraces (juce::Graphics& g, const Instantan
 
 bool ModulationEditor::Ecran::tracesVides (int32_t compte, int n) const
 {
-    const auto& a = processeur.affichage;
+    const auto& a = processeur.affichage();
     const int largeur = (int) zoneMouvement.getWidth();
     constexpr int32_t masque = MesuresAffichage::tailleHistorique - 1;
     for (int k = 0; k < largeur; ++k)
@@ -551,7 +551,7 @@ bool ModulationEditor::Ecran::tracesVides (int32_t compte, int n) const
 
 void ModulationEditor::Ecran::peindreTraces (juce::Graphics& g, const InstantaneParametres& s, float echelle)
 {
-    const int32_t compte = processeur.affichage.indexHistorique.load (std::memory_order_relaxed);
+    const int32_t compte = processeur.affichage().indexHistorique.load (std::memory_order_relaxed);
     const auto zone = zoneGaucheMobile();
     const int largeur = (int) zoneMouvement.getWidth(), xPanneau = (int) zoneMouvement.getX();
     const int ecart = compte - compteTraces;
@@ -667,7 +667,7 @@ void ModulationEditor::Ecran::dessinerPointsGonio (juce::Graphics& g, bool visib
 
     // The last 1400 pairs, oldest first; the count is read once. The scale follows the
     // signal at every paint, drawn or not.
-    const auto& a = processeur.affichage;
+    const auto& a = processeur.affichage();
     const int32_t fin = std::max<int32_t> (a.indexAnneau.load (std::memory_order_relaxed), 0);
     const int32_t debut = fin - std::min<int32_t> (fin, 1400);
     constexpr int32_t masque = MesuresAffichage::tailleAnneau - 1;

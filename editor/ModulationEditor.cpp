@@ -53,7 +53,7 @@ ModulationEditor::ModulationEditor (ModulationProcessor& p)
     ecran->setTooltip (utf8 (infobulleEcran));
     addAndMakeVisible (*ecran);
 
-    auto& arbre = processeur.arbreParametres;
+    auto& arbre = processeur.arbreParametres();
     modes = creerModes (parametre (arbre, "mode"));
     addAndMakeVisible (*modes);
 
@@ -105,7 +105,7 @@ void ModulationEditor::oublierProcesseur()
 
 int ModulationEditor::modeCourant() const
 {
-    const auto* brut = processeur.arbreParametres.getRawParameterValue ("mode");
+    const auto* brut = processeur.arbreParametres().getRawParameterValue ("mode");
     return juce::jlimit (0, 3, juce::roundToInt (brut->load()));
 }
 
@@ -206,7 +206,7 @@ ModulationEditor::Repeints ModulationEditor::tic()
         r.pied = true;
     }
 
-    const auto tempo = processeur.affichage.tempo.load();
+    const auto tempo = processeur.affichage().tempo.load();
     if (std::abs (tempo - dernierTempo) > 0.01)
     {
         dernierTempo = tempo;
@@ -246,9 +246,9 @@ bool ModulationEditor::rafraichirEcran()
         return false;
 
     const auto s = processeur.prendreInstantane();
-    const int32_t h = processeur.affichage.indexHistorique.load (std::memory_order_relaxed);
-    const int32_t a = processeur.affichage.indexAnneau.load (std::memory_order_relaxed);
-    const double phase = processeur.moteur.affichagePhaseDouble.load (std::memory_order_relaxed);
+    const int32_t h = processeur.affichage().indexHistorique.load (std::memory_order_relaxed);
+    const int32_t a = processeur.affichage().indexAnneau.load (std::memory_order_relaxed);
+    const double phase = processeur.moteur().affichagePhaseDouble.load (std::memory_order_relaxed);
     return ! ecran->suivre (s, h, a, phase).isEmpty();
 }
 
@@ -283,17 +283,17 @@ void ModulationEditor::appliquerTheme()
 
 bool ModulationEditor::lienEtabli() const
 {
-    return processeur.membre.estRelie();
+    return processeur.membre().estRelie();
 }
 
 juce::String ModulationEditor::copierMessageAuto() const
 {
-    return processeur.reglageAuto.copierMessage();
+    return processeur.reglageAuto().copierMessage();
 }
 
 bool ModulationEditor::autoEnEchec() const
 {
-    return processeur.reglageAuto.etat.load() == (int) vantrel::autoreglage::EtatAuto::echec;
+    return processeur.reglageAuto().etat.load() == (int) vantrel::autoreglage::EtatAuto::echec;
 }
 
 juce::Component* ModulationEditor::bouton (IndexBouton b) const
@@ -338,8 +338,8 @@ juce::String ModulationEditor::texteRateSynchro() const
 {
     if (! synchroActive())
         return {};
-    return texteRateAuTempo (synchro->indexNote, processeur.affichage.tempo.load(),
-                             processeur.affichage.tempsParMesure.load());
+    return texteRateAuTempo (synchro->indexNote, processeur.affichage().tempo.load(),
+                             processeur.affichage().tempsParMesure.load());
 }
 
 juce::Component* ModulationEditor::ecranComposant() const
@@ -454,7 +454,7 @@ void ModulationEditor::dessinerPied (juce::Graphics& g)
     auto x = zonePied.getX(), w = zonePied.getWidth();
     const auto y = zonePied.getY(), h = zonePied.getHeight();
 
-    const auto tempo = texteTempo (processeur.affichage.tempoConnu.load(), processeur.affichage.tempo.load());
+    const auto tempo = texteTempo (processeur.affichage().tempoConnu.load(), processeur.affichage().tempo.load());
     const auto lien = texteLien (lienEtabli());
 
     g.setColour (t.texteDiscret);

@@ -146,13 +146,13 @@ protected:
 
     void reglerParametre (const char* id, float plaine)
     {
-        auto* p = processeur.arbreParametres.getParameter (id);
+        auto* p = processeur.arbreParametres().getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (plaine));
     }
 
     float valeurPlaine (const char* id) const
     {
-        auto* p = processeur.arbreParametres.getParameter (id);
+        auto* p = processeur.arbreParametres().getParameter (id);
         return p->convertFrom0to1 (p->getValue());
     }
 

@@ -27,7 +27,7 @@ class CaptureProcesseur : public ::testing::Test
 {
 protected:
     ModulationProcessor processeur;
-    Auto& reglage = processeur.reglageAuto;
+    Auto& reglage = processeur.reglageAuto();
 };
 
 TEST_F (CaptureProcesseur, TailleSelonLaPreparation)

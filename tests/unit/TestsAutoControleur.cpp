@@ -71,7 +71,7 @@ Resultat resultatPhaser()
 
 float valeurPlaine (ModulationProcessor& p, const char* id)
 {
-    auto* parametre = p.arbreParametres.getParameter (id);
+    auto* parametre = p.arbreParametres().getParameter (id);
     const auto& plage = parametre->getNormalisableRange();
     return plage.snapToLegalValue (plage.convertFrom0to1 (parametre->getValue()));
 }
@@ -105,12 +105,12 @@ class Controleur : public ::testing::Test
 {
 protected:
     std::unique_ptr<ModulationProcessor> processeur = std::make_unique<ModulationProcessor>();
-    Auto& reglage = processeur->reglageAuto;
+    Auto& reglage = processeur->reglageAuto();
     Gestes gestes;
 
     void SetUp() override
     {
-        reglage.arbreParametres = &processeur->arbreParametres;
+        reglage.arbreParametres = &processeur->arbreParametres();
         reglage.analyse = [] (const juce::AudioBuffer<float>&, double) { return resultatPhaser(); };
     }
 
@@ -190,7 +190,7 @@ TEST_F (Controleur, CycleCompletGestesEtAnnulation)
     processeur->prepareToPlay (48000.0, 512);
     // host automation before the run: these are the values the undo must bring back
     auto regler = [&] (const char* id, float plain) {
-        auto* p = processeur->arbreParametres.getParameter (id);
+        auto* p = processeur->arbreParametres().getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (plain));
     };
     regler ("depth", 33.0f);
@@ -383,7 +383,7 @@ class ControleurReel : public ::testing::Test
 {
 protected:
     ModulationProcessor processeur;
-    Auto& reglage = processeur.reglageAuto;
+    Auto& reglage = processeur.reglageAuto();
 
     EtatAuto etat() const { return (EtatAuto) reglage.etat.load(); }
 
@@ -428,7 +428,7 @@ protected:
 
     void lancer (const juce::AudioBuffer<float>& e)
     {
-        reglage.arbreParametres = &processeur.arbreParametres;
+        reglage.arbreParametres = &processeur.arbreParametres();
         reglage.demarrer();
         ASSERT_EQ (etat(), EtatAuto::ecoute);
         jouerEnregistrement (e);

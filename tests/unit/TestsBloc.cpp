@@ -1,4 +1,5 @@
 #include "CompteurAllocations.h"
+#include "OutilsProcesseur.h"
 #include "core/ModulationProcessor.h"
 #include "core/Parametres.h"
 
@@ -70,14 +71,14 @@ TEST (Bloc, PeriodesDeMesureEnMorceaux)
     auto t = pr.sinus (1000);
     pr.bloc (t);
     EXPECT_EQ (pr.p.positionDansLaPeriode(), 40);
-    EXPECT_EQ (pr.p.affichage.indexHistorique.load(), 2);
+    EXPECT_EQ (pr.p.affichage().indexHistorique.load(), 2);
 
     Processeur petit;
     for (int appel = 1; appel <= 8; ++appel)
     {
         auto b = petit.sinus (128);
         petit.bloc (b);
-        EXPECT_EQ (petit.p.affichage.indexHistorique.load(), appel / 4)
+        EXPECT_EQ (petit.p.affichage().indexHistorique.load(), appel / 4)
             << appel;
     }
 }
@@ -94,9 +95,9 @@ TEST (Bloc, SignaturesEtTempoDeLHote)
         pr.tete.position = TeteFixe::info (c.bpm, c.num, c.den);
         auto t = pr.sinus (256);
         pr.bloc (t);
-        EXPECT_EQ (pr.p.affichage.tempo.load(), c.tempo) << c.bpm;
-        EXPECT_EQ (pr.p.affichage.tempsParMesure.load(), c.noires) << c.num << "/" << c.den;
-        EXPECT_EQ (pr.p.affichage.tempoConnu.load(), c.connu);
+        EXPECT_EQ (pr.p.affichage().tempo.load(), c.tempo) << c.bpm;
+        EXPECT_EQ (pr.p.affichage().tempsParMesure.load(), c.noires) << c.num << "/" << c.den;
+        EXPECT_EQ (pr.p.affichage().tempoConnu.load(), c.connu);
         EXPECT_EQ (pr.p.prendreInstantane().tempo, c.tempo);
     }
 }
@@ -109,12 +110,12 @@ TEST (Bloc, MonoRepeteLaGauche)
         auto t = pr.sinus (480);
         pr.bloc (t);
     }
-    EXPECT_EQ (pr.p.affichage.correlation.load(), 1.0f);
-    EXPECT_EQ (pr.p.affichage.perteMonoDb.load(), 0.0f);
-    EXPECT_EQ (pr.p.affichage.largeurStereo.load(), 0.0f);
-    EXPECT_GT (pr.p.affichage.niveauDb.load(), -40.0f);
+    EXPECT_EQ (pr.p.affichage().correlation.load(), 1.0f);
+    EXPECT_EQ (pr.p.affichage().perteMonoDb.load(), 0.0f);
+    EXPECT_EQ (pr.p.affichage().largeurStereo.load(), 0.0f);
+    EXPECT_GT (pr.p.affichage().niveauDb.load(), -40.0f);
     for (size_t i = 0; i < 2048; ++i)
-        ASSERT_EQ (pr.p.affichage.anneauGauche[i].load(), pr.p.affichage.anneauDroite[i].load());
+        ASSERT_EQ (pr.p.affichage().anneauGauche[i].load(), pr.p.affichage().anneauDroite[i].load());
 }
 
 TEST (Bloc, SilenceEtTrameNonFinie)
@@ -131,21 +132,21 @@ TEST (Bloc, SilenceEtTrameNonFinie)
         t.clear();
         pr.bloc (t);
     }
-    EXPECT_LT (pr.p.affichage.niveauDb.load(), -140.0f);
-    EXPECT_EQ (pr.p.affichage.correlation.load(), 1.0f);
+    EXPECT_LT (pr.p.affichage().niveauDb.load(), -140.0f);
+    EXPECT_EQ (pr.p.affichage().correlation.load(), 1.0f);
 
     // A NaN frame: the dry part passes it, the meters skip it.
-    pr.p.valeursBrutes[pMix]->store (0.0f);
-    pr.p.affichage.creteSortie.store (0.0f);
+    valeurBrute (pr.p, pMix).store (0.0f);
+    pr.p.affichage().creteSortie.store (0.0f);
     const auto compte = pr.p.echantillonsMesures();
-    const auto anneau = pr.p.affichage.indexAnneau.load();
+    const auto anneau = pr.p.affichage().indexAnneau.load();
     juce::AudioBuffer<float> t (2, 1);
     t.setSample (0, 0, std::numeric_limits<float>::quiet_NaN());
     t.setSample (1, 0, 0.9f);
     pr.bloc (t);
     EXPECT_EQ (pr.p.echantillonsMesures(), compte);
-    EXPECT_EQ (pr.p.affichage.indexAnneau.load(), anneau);
-    EXPECT_EQ (pr.p.affichage.creteSortie.load(), 0.0f);
+    EXPECT_EQ (pr.p.affichage().indexAnneau.load(), anneau);
+    EXPECT_EQ (pr.p.affichage().creteSortie.load(), 0.0f);
 }
 
 TEST (Bloc, ContournementGlisseVersLeSec)
@@ -158,8 +159,8 @@ TEST (Bloc, ContournementGlisseVersLeSec)
         pr.bloc (t);
     }
     pr.tete.position = TeteFixe::info (150, 3, 4);
-    pr.p.affichage.creteEntree.store (0.0f);
-    pr.p.affichage.dernierSignalMs.store (0.0);
+    pr.p.affichage().creteEntree.store (0.0f);
+    pr.p.affichage().dernierSignalMs.store (0.0);
 
     bool sec = false;
     for (int i = 0; i < 200; ++i)
@@ -173,11 +174,11 @@ TEST (Bloc, ContournementGlisseVersLeSec)
                 sec = sec && t.getSample (c, s) == entree.getSample (c, s);
     }
     EXPECT_TRUE (sec) << "the output ends exactly dry";
-    EXPECT_EQ (pr.p.affichage.creteEntree.load(), 0.0f);
-    EXPECT_EQ (pr.p.affichage.dernierSignalMs.load(), 0.0);
-    EXPECT_EQ (pr.p.affichage.tempo.load(), 100.0);
-    EXPECT_EQ (pr.p.affichage.tempsParMesure.load(), 4.0);
-    EXPECT_GT (pr.p.affichage.creteSortie.load(), 0.4f);
+    EXPECT_EQ (pr.p.affichage().creteEntree.load(), 0.0f);
+    EXPECT_EQ (pr.p.affichage().dernierSignalMs.load(), 0.0);
+    EXPECT_EQ (pr.p.affichage().tempo.load(), 100.0);
+    EXPECT_EQ (pr.p.affichage().tempsParMesure.load(), 4.0);
+    EXPECT_GT (pr.p.affichage().creteSortie.load(), 0.4f);
 }
 
 TEST (Bloc, CanauxEnTropEffacesBlocVideIgnore)
@@ -215,21 +216,21 @@ TEST (Bloc, NiAllocationNiVerrou)
     for (const int canaux : { 2, 1 })
     {
         Processeur pr (canaux);
-        pr.p.reglageAuto.enEcoute.store (true);   // the capture writes too
+        pr.p.reglageAuto().enEcoute.store (true);   // the capture writes too
         pr.tete.position = TeteFixe::info (128.0, 7, 8, 3.25);
         std::vector<juce::AudioBuffer<float>> blocs;
         for (const int n : { 1, 64, 480, 512, 1000 })
             blocs.push_back (pr.sinus (n, 0.7f));
-        pr.p.valeursBrutes[pSync]->store (1.0f);
+        valeurBrute (pr.p, pSync).store (1.0f);
 
         CompteAllocations compte;
         for (int mode = 0; mode < 4; ++mode)
             for (int tour = 0; tour < 6; ++tour)
                 for (auto& b : blocs)
                 {
-                    pr.p.valeursBrutes[pMode]->store ((float) mode);
-                    pr.p.valeursBrutes[pFeedback]->store (tour % 2 == 0 ? 95.0f : -95.0f);
-                    pr.p.valeursBrutes[pVoix]->store ((float) (1 + tour % 4));
+                    valeurBrute (pr.p, pMode).store ((float) mode);
+                    valeurBrute (pr.p, pFeedback).store (tour % 2 == 0 ? 95.0f : -95.0f);
+                    valeurBrute (pr.p, pVoix).store ((float) (1 + tour % 4));
                     pr.bloc (b, tour == 3);
                 }
         EXPECT_EQ (compte.allocations(), 0) << canaux << " channel(s)";

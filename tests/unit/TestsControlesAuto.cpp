@@ -78,7 +78,7 @@ TEST (BoutonAuto, RepeintSurChangementOuPendantLaPulsation)
     ModulationProcessor processeur;
     processeur.prepareToPlay (48000.0, 480);
     ModulationEditor::BoutonAuto bouton (processeur);
-    auto& reglage = processeur.reglageAuto;
+    auto& reglage = processeur.reglageAuto();
 
     EXPECT_FALSE (bouton.rafraichir());   // nothing moved
 
@@ -106,7 +106,7 @@ TEST (BoutonAuto, ProgressionSansCapture)
 {
     ModulationProcessor processeur;   // never prepared: the capture holds no sample
     ModulationEditor::BoutonAuto bouton (processeur);
-    processeur.reglageAuto.ecrits.store (100);
+    processeur.reglageAuto().ecrits.store (100);
     EXPECT_EQ (bouton.progression(), 0.0f);
 }
 
@@ -126,11 +126,11 @@ protected:
     }
 
     void cliquerAuto() { cliquer (centre (*editeur->boutonAuto)); }
-    EtatAuto etat() const { return (EtatAuto) processeur.reglageAuto.etat.load(); }
+    EtatAuto etat() const { return (EtatAuto) processeur.reglageAuto().etat.load(); }
     const juce::String& libelle() const { return editeur->boutonAuto->libelle; }
     juce::String message()
     {
-        return processeur.reglageAuto.copierMessage();
+        return processeur.reglageAuto().copierMessage();
     }
 
     int clics = 0;
@@ -141,7 +141,7 @@ TEST_F (BoutonAutoEditeur, PasPretPuisEcoutePuisArret)
     // never activated: the capture has no room, the click ends in a failure
     cliquerAuto();
     EXPECT_EQ (etat(), EtatAuto::echec);
-    EXPECT_EQ (processeur.reglageAuto.arbreParametres, &processeur.arbreParametres);
+    EXPECT_EQ (processeur.reglageAuto().arbreParametres, &processeur.arbreParametres());
     EXPECT_EQ (libelle(), "AUTO");
     EXPECT_EQ (editeur->boutonAuto->dernierEtat, (int) EtatAuto::echec);
     EXPECT_EQ (clics, 1);
@@ -153,11 +153,11 @@ TEST_F (BoutonAutoEditeur, PasPretPuisEcoutePuisArret)
     EXPECT_EQ (libelle(), utf8 ("LANCE LA LECTURE…"));   // at once, without a tick
     EXPECT_EQ (clics, 2);
 
-    jouer (processeur.reglageAuto, 48000);
+    jouer (processeur.reglageAuto(), 48000);
     editeur->tic();
     EXPECT_EQ (libelle(), utf8 ("ÉCOUTE… 5 s"));
     EXPECT_NEAR (editeur->boutonAuto->derniereProgression, 1.0f / 6.0f, 1.0e-6f);
-    jouer (processeur.reglageAuto, 240000 - 48000);
+    jouer (processeur.reglageAuto(), 240000 - 48000);
     EXPECT_TRUE (editeur->tic().boutonAuto);
     EXPECT_EQ (libelle(), utf8 ("ÉCOUTE… 2 s"));
 
@@ -178,13 +178,13 @@ TEST_F (BoutonAutoEditeur, PasPretPuisEcoutePuisArret)
 
 TEST_F (BoutonAutoEditeur, CalculNeFaitRien)
 {
-    processeur.reglageAuto.etat.store ((int) EtatAuto::calcul);
+    processeur.reglageAuto().etat.store ((int) EtatAuto::calcul);
     cliquerAuto();
     EXPECT_EQ (etat(), EtatAuto::calcul);
     EXPECT_EQ (libelle(), utf8 ("CALCUL…"));
     EXPECT_EQ (clics, 1);
     EXPECT_TRUE (message().isEmpty());
-    processeur.reglageAuto.etat.store ((int) EtatAuto::repos);
+    processeur.reglageAuto().etat.store ((int) EtatAuto::repos);
 }
 
 TEST_F (BoutonAutoEditeur, CycleCompletPuisAnnulation)
@@ -192,7 +192,7 @@ TEST_F (BoutonAutoEditeur, CycleCompletPuisAnnulation)
     processeur.prepareToPlay (48000.0, 480);
     reglerParametre ("mix", 50.0f);
     reglerParametre ("depth", 50.0f);
-    processeur.reglageAuto.analyse = [] (const juce::AudioBuffer<float>&, double) {
+    processeur.reglageAuto().analyse = [] (const juce::AudioBuffer<float>&, double) {
         vantrel::autoreglage::Resultat r;
         r.valeurs = { { "mix", 30.0f }, { "depth", 80.0f } };
         r.message = "Voix : Doubler";
@@ -201,7 +201,7 @@ TEST_F (BoutonAutoEditeur, CycleCompletPuisAnnulation)
 
     cliquerAuto();
     ASSERT_EQ (etat(), EtatAuto::ecoute);
-    jouer (processeur.reglageAuto, 288000);
+    jouer (processeur.reglageAuto(), 288000);
     editeur->tic();
     EXPECT_EQ (etat(), EtatAuto::ecoute);   // the controller has not seen it yet
     EXPECT_EQ (libelle(), utf8 ("CALCUL…"));

@@ -59,7 +59,7 @@ TEST (Bouton, DeuxGeometries)
         EXPECT_FALSE (lui) << i;
         EXPECT_TRUE (enfants) << i;
 
-        auto* parametre = processeur.arbreParametres.getParameter (t.identifiant);
+        auto* parametre = processeur.arbreParametres().getParameter (t.identifiant);
         EXPECT_TRUE (b.curseur.isDoubleClickReturnEnabled()) << i;
         EXPECT_FLOAT_EQ ((float) b.curseur.getDoubleClickReturnValue(), parametre->convertFrom0to1 (parametre->getDefaultValue()))
             << i;
@@ -109,7 +109,7 @@ TEST (Bouton, TextesDesValeurs)
     };
     for (const auto& c : cas)
     {
-        auto* p = processeur.arbreParametres.getParameter (c.id);
+        auto* p = processeur.arbreParametres().getParameter (c.id);
         p->setValueNotifyingHost (p->convertTo0to1 (c.plaine));
         EXPECT_EQ (editeur.boutonDe (c.bouton)->texteValeurAffiche(), utf8 (c.texte)) << c.id << " " << c.plaine;
     }
@@ -120,7 +120,7 @@ TEST (Bouton, TitreDesVoixSelonLeMode)
     ModulationProcessor processeur;
     ModulationEditor editeur (processeur);
     constexpr const char* titres[] = { "VOICES", "VOICES", "VOICES", "TAKES" };
-    auto* mode = processeur.arbreParametres.getParameter ("mode");
+    auto* mode = processeur.arbreParametres().getParameter ("mode");
     for (int m = 0; m < 4; ++m)
     {
         mode->setValueNotifyingHost (mode->convertTo0to1 ((float) m));
@@ -155,8 +155,8 @@ TEST (Bouton, RateSuitLaSynchro)
     ModulationProcessor processeur;
     ModulationEditor editeur (processeur);
     auto& rate = *editeur.boutonDe (IndexBouton::rate);
-    auto* sync = processeur.arbreParametres.getParameter ("sync");
-    auto* note = processeur.arbreParametres.getParameter ("note");
+    auto* sync = processeur.arbreParametres().getParameter ("sync");
+    auto* note = processeur.arbreParametres().getParameter ("note");
 
     EXPECT_FALSE (rate.inactif());
     EXPECT_TRUE (editeur.texteRateSynchro().isEmpty());
@@ -169,9 +169,9 @@ TEST (Bouton, RateSuitLaSynchro)
     EXPECT_EQ (rate.texteValeurAffiche(), utf8 ("1,0 Hz"));
 
     note->setValueNotifyingHost (note->convertTo0to1 (5.0f));
-    processeur.affichage.tempo.store (90.0);
+    processeur.affichage().tempo.store (90.0);
     EXPECT_EQ (rate.texteValeurAffiche(), utf8 ("1,5 Hz"));
-    processeur.affichage.tempsParMesure.store (3.0);
+    processeur.affichage().tempsParMesure.store (3.0);
     note->setValueNotifyingHost (note->convertTo0to1 (8.0f));
     EXPECT_EQ (rate.texteValeurAffiche(), utf8 ("0,50 Hz"));
 
@@ -189,8 +189,8 @@ TEST (Bouton, RateRepeintQuandLaSynchroBouge)
     editeur.tic();
     EXPECT_FALSE (editeur.tic().boutonRate);
 
-    auto* sync = processeur.arbreParametres.getParameter ("sync");
-    auto* note = processeur.arbreParametres.getParameter ("note");
+    auto* sync = processeur.arbreParametres().getParameter ("sync");
+    auto* note = processeur.arbreParametres().getParameter ("note");
     sync->setValueNotifyingHost (1.0f);
     EXPECT_TRUE (editeur.tic().boutonRate);   // dimmed, with the synced text
     EXPECT_FALSE (editeur.tic().boutonRate);

@@ -24,7 +24,7 @@ TEST (Modes, GeometrieDesCellules)
         EXPECT_FLOAT_EQ (debutCellule (1048.0f, i), debuts[i]) << i;
 
     ModulationProcessor processeur;
-    auto modes = creerModes (*processeur.arbreParametres.getParameter ("mode"));
+    auto modes = creerModes (*processeur.arbreParametres().getParameter ("mode"));
     modes->setSize (1048, 60);
     struct Cas { float x, y; int cellule; };
     constexpr Cas cas[] = { { 0.0f, 0.0f, 0 },       { 254.4f, 59.9f, 0 }, { 254.5f, 30.0f, -1 },  // right edge excluded
@@ -38,7 +38,7 @@ TEST (Modes, GeometrieDesCellules)
 TEST (Modes, SuitLeParametreArrondiAuPair)
 {
     ModulationProcessor processeur;
-    auto& parametre = *processeur.arbreParametres.getParameter ("mode");
+    auto& parametre = *processeur.arbreParametres().getParameter ("mode");
     parametre.setValueNotifyingHost (parametre.convertTo0to1 (2.0f));
     auto modes = creerModes (parametre);
     EXPECT_EQ (modes->modeActif, 2);   // the initial update reports the current value at once

@@ -48,7 +48,7 @@ protected:
 
     void regler (const char* id, float plaine)
     {
-        auto* p = processeur.arbreParametres.getParameter (id);
+        auto* p = processeur.arbreParametres().getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (plaine));
     }
 };
@@ -99,7 +99,7 @@ TEST_F (RenduControles, BoutonsSelonModeEtSynchro)
     // the rate knob dimmed while Sync is on, with the division's rate at the host tempo
     regler ("sync", 1.0f);
     regler ("note", 5.0f);
-    processeur.affichage.tempo.store (90.0);
+    processeur.affichage().tempo.store (90.0);
     comparerALaReference (photographier (*editeur.boutonDe (IndexBouton::rate), fondCarte), "bouton-rate-synchro");
     regler ("sync", 0.0f);
     comparerALaReference (photographier (*editeur.boutonDe (IndexBouton::rate), fondCarte), "bouton-rate");
@@ -128,7 +128,7 @@ TEST_F (RenduControles, BoutonAuto)
 {
     processeur.prepareToPlay (48000.0, 480);
     auto& bouton = *editeur.boutonAuto;
-    auto& reglage = processeur.reglageAuto;
+    auto& reglage = processeur.reglageAuto();
     struct Cas { const char* nom; EtatAuto etat; int ecrits; bool survol; float pulsation; };
     constexpr Cas cas[] = {
         { "auto-repos", EtatAuto::repos, 0, false, 0.0f },

@@ -37,7 +37,7 @@ std::vector<Article> articles (const juce::PopupMenu& menu, int& separateurs)
 TEST (Synchro, SuitSesDeuxParametres)
 {
     ModulationProcessor processeur;
-    auto& arbre = processeur.arbreParametres;
+    auto& arbre = processeur.arbreParametres();
     auto* note = arbre.getParameter ("note");
     note->setValueNotifyingHost (note->convertTo0to1 (3.0f));
     ModulationEditor::Synchro pilule (*arbre.getParameter ("sync"), *note);
@@ -67,7 +67,7 @@ TEST (Synchro, SuitSesDeuxParametres)
 TEST (Synchro, MenuDouzeArticlesUnSeulCoche)
 {
     ModulationProcessor processeur;
-    auto& arbre = processeur.arbreParametres;
+    auto& arbre = processeur.arbreParametres();
     ModulationEditor::Synchro pilule (*arbre.getParameter ("sync"), *arbre.getParameter ("note"));
 
     int separateurs = 0;
@@ -94,7 +94,7 @@ TEST (Synchro, MenuDouzeArticlesUnSeulCoche)
 TEST (Synchro, ChoixDuMenu)
 {
     ModulationProcessor processeur;
-    auto& arbre = processeur.arbreParametres;
+    auto& arbre = processeur.arbreParametres();
     auto pilule = std::make_unique<ModulationEditor::Synchro> (*arbre.getParameter ("sync"), *arbre.getParameter ("note"));
     JournalGestes journal (processeur);
     const juce::Component::SafePointer<ModulationEditor::Synchro> sur (pilule.get());

@@ -21,7 +21,7 @@ namespace
 {
 void regler (ModulationProcessor& p, const char* id, float valeur)
 {
-    auto* param = p.arbreParametres.getParameter (id);
+    auto* param = p.arbreParametres().getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (valeur));
 }
 
@@ -159,7 +159,7 @@ int pixelsDessines (const juce::Image& image, juce::Rectangle<int> boite)
 TEST (LecturesEcran, CouleursALEcran)
 {
     Scene scene;
-    auto& a = scene.processeur.affichage;
+    auto& a = scene.processeur.affichage();
     a.niveauDb.store (-20.0f);
     const juce::Rectangle<int> valeurCorrelation (colonneX, ligne0 + 12, 80, 18), valeurMono (colonneX, ligne0 + 66, 80, 18);
 
@@ -193,7 +193,7 @@ TEST (LecturesEcran, NoteMonoPourUnBusAUnCanal)
 {
     Scene stereo, mono (true);
     for (auto* s : { &stereo, &mono })
-        s->processeur.affichage.niveauDb.store (-20.0f);
+        s->processeur.affichage().niveauDb.store (-20.0f);
     const auto imageStereo = stereo.peindre(), imageMono = mono.peindre();
 
     // the mono column holds its note where the stereo one has its bar, and nothing lower
@@ -207,7 +207,7 @@ TEST (LecturesEcran, NoteMonoPourUnBusAUnCanal)
 TEST (GoniometreEcran, MonteAussitotPuisRedescend)
 {
     Scene scene;
-    auto& a = scene.processeur.affichage;
+    auto& a = scene.processeur.affichage();
     for (int k = 0; k < 2000; ++k)
     {
         const auto v = (float) (0.5 * std::sin (k * 0.05));
@@ -247,7 +247,7 @@ TEST (GoniometreEcran, MonteAussitotPuisRedescend)
 TEST (GoniometreEcran, PremiersPairesApresChargement)
 {
     Scene scene;
-    auto& a = scene.processeur.affichage;
+    auto& a = scene.processeur.affichage();
     a.anneauGauche[0].store (0.25f);
     a.anneauDroite[0].store (0.25f);
     a.indexAnneau.store (3);
@@ -292,17 +292,17 @@ TEST (TimerEcran, RepeintQuandSesDonneesBougent)
         EXPECT_FALSE (f.editeur.tic().ecran) << c.id;
     }
 
-    p.affichage.indexAnneau.store (7);
+    p.affichage().indexAnneau.store (7);
     EXPECT_TRUE (f.editeur.tic().ecran);
-    p.affichage.indexHistorique.store (1);
+    p.affichage().indexHistorique.store (1);
     EXPECT_TRUE (f.editeur.tic().ecran);
-    p.moteur.affichagePhaseDouble.store (1.25);
+    p.moteur().affichagePhaseDouble.store (1.25);
     EXPECT_TRUE (f.editeur.tic().ecran);
     EXPECT_FALSE (f.editeur.tic().ecran);
     EXPECT_EQ (f.editeur.ecran->dernierePhase, 1.25);
 
     // a NaN phase never compares equal
-    p.moteur.affichagePhaseDouble.store (std::nan (""));
+    p.moteur().affichagePhaseDouble.store (std::nan (""));
     EXPECT_TRUE (f.editeur.tic().ecran);
     EXPECT_TRUE (f.editeur.tic().ecran);
 }
@@ -386,8 +386,8 @@ TEST (CoucheEcran, UnTicRepeintCeQuiABouge)
     jouer (p, 0.5);
     using Zones = std::vector<juce::Rectangle<int>>;
     const auto tic = [&] {
-        const auto zones = e.suivre (p.prendreInstantane(), p.affichage.indexHistorique.load(),
-                                     p.affichage.indexAnneau.load(), p.moteur.affichagePhaseDouble.load());
+        const auto zones = e.suivre (p.prendreInstantane(), p.affichage().indexHistorique.load(),
+                                     p.affichage().indexAnneau.load(), p.moteur().affichagePhaseDouble.load());
         return Zones (zones.begin(), zones.end());
     };
     const auto seule = [] (juce::Rectangle<int> r) { return Zones { r }; };
@@ -395,14 +395,14 @@ TEST (CoucheEcran, UnTicRepeintCeQuiABouge)
     scene.peindre();
     EXPECT_TRUE (tic().empty());
 
-    p.affichage.indexAnneau.store (p.affichage.indexAnneau.load() + 64);
+    p.affichage().indexAnneau.store (p.affichage().indexAnneau.load() + 64);
     EXPECT_EQ (tic(), seule (e.zoneGonio()));
-    p.affichage.indexHistorique.store (p.affichage.indexHistorique.load() + 3);   // not shown in Chorus
+    p.affichage().indexHistorique.store (p.affichage().indexHistorique.load() + 3);   // not shown in Chorus
     EXPECT_TRUE (tic().empty());
-    p.moteur.affichagePhaseDouble.store (1.5);
+    p.moteur().affichagePhaseDouble.store (1.5);
     EXPECT_EQ (tic(), seule (e.zoneGaucheMobile()));
-    p.affichage.correlation.store (-0.5f);
-    p.affichage.indexAnneau.store (p.affichage.indexAnneau.load() + 64);
+    p.affichage().correlation.store (-0.5f);
+    p.affichage().indexAnneau.store (p.affichage().indexAnneau.load() + 64);
     EXPECT_EQ (tic(), (Zones { e.zoneGonio(), e.zoneLectures() }));
 
     regler (p, "depth", 20.0f);
@@ -411,9 +411,9 @@ TEST (CoucheEcran, UnTicRepeintCeQuiABouge)
     regler (p, "mode", 3.0f);
     tic();
     scene.peindre();
-    p.affichage.indexHistorique.store (p.affichage.indexHistorique.load() + 3);
+    p.affichage().indexHistorique.store (p.affichage().indexHistorique.load() + 3);
     EXPECT_EQ (tic(), seule (e.zoneGaucheMobile()));
-    p.moteur.affichagePhaseDouble.store (0.5);   // no cursor in Doubler
+    p.moteur().affichagePhaseDouble.store (0.5);   // no cursor in Doubler
     EXPECT_TRUE (tic().empty());
 }
 

@@ -167,7 +167,7 @@ TEST (FenetreEditeur, ModeArrondiAuPair)
 {
     ModulationProcessor processeur;
     ModulationEditor editeur (processeur);
-    auto* brut = processeur.arbreParametres.getRawParameterValue ("mode");
+    auto* brut = processeur.arbreParametres().getRawParameterValue ("mode");
     struct Cas { float brut; int mode; };
     constexpr Cas cas[] = { { 2.5f, 2 }, { 3.5f, 3 }, { -0.4f, 0 }, { 0.5f, 0 }, { 1.5f, 2 }, { 9.0f, 3 } };
     for (const auto& c : cas)
@@ -181,7 +181,7 @@ namespace
 {
 void reglerMode (ModulationProcessor& p, int mode)
 {
-    auto* param = p.arbreParametres.getParameter ("mode");
+    auto* param = p.arbreParametres().getParameter ("mode");
     param->setValueNotifyingHost (param->convertTo0to1 ((float) mode));
 }
 
@@ -207,15 +207,15 @@ TEST (TimerEditeur, TempoAuDelaDeUnCentieme)
 {
     ModulationProcessor processeur;
     ModulationEditor editeur (processeur);
-    processeur.affichage.tempo.store (120.0);
+    processeur.affichage().tempo.store (120.0);
     editeur.tic();
 
-    processeur.affichage.tempo.store (120.005);
+    processeur.affichage().tempo.store (120.005);
     EXPECT_TRUE (rienARepeindre (editeur.tic()));
-    processeur.affichage.tempo.store (120.009);
+    processeur.affichage().tempo.store (120.009);
     EXPECT_TRUE (rienARepeindre (editeur.tic()));
 
-    processeur.affichage.tempo.store (120.02);
+    processeur.affichage().tempo.store (120.02);
     const auto r = editeur.tic();
     EXPECT_TRUE (r.pied);
     EXPECT_TRUE (r.boutonRate);
@@ -357,7 +357,7 @@ TEST (TimerEditeur, LienEtStatutRepeignentLePiedSeulement)
     // A leader listening before the member's first pass, so the link comes at once.
     auto chef = std::make_unique<PairBrut> (essaisReseau::base());
     ModulationProcessor processeur;
-    ASSERT_TRUE (essaisReseau::attendreLien (processeur.membre, true, 3000));
+    ASSERT_TRUE (essaisReseau::attendreLien (processeur.membre(), true, 3000));
     ModulationEditor editeur (processeur);
     editeur.stopTimer();   // the message loop runs below; only these tics may see the changes
     editeur.tic();
@@ -366,7 +366,7 @@ TEST (TimerEditeur, LienEtStatutRepeignentLePiedSeulement)
     // the leader goes: its loss notice reaches the member on the message thread
     ASSERT_TRUE (chef->accepter (1000));
     chef.reset();
-    ASSERT_TRUE (essaisReseau::attendreQue ([&] { return ! processeur.membre.estRelie(); }, 2000));
+    ASSERT_TRUE (essaisReseau::attendreQue ([&] { return ! processeur.membre().estRelie(); }, 2000));
     auto r = editeur.tic();
     EXPECT_TRUE (r.pied);
     EXPECT_FALSE (r.fenetre || r.boutonRate || r.theme);
@@ -374,19 +374,19 @@ TEST (TimerEditeur, LienEtStatutRepeignentLePiedSeulement)
     EXPECT_TRUE (rienARepeindre (editeur.tic()));
 
     chef = std::make_unique<PairBrut> (essaisReseau::base());
-    ASSERT_TRUE (essaisReseau::attendreLien (processeur.membre, true, 4000));
+    ASSERT_TRUE (essaisReseau::attendreLien (processeur.membre(), true, 4000));
     EXPECT_TRUE (editeur.tic().pied);
 
-    processeur.reglageAuto.definirMessage (utf8 ("Auto arrêté."));
+    processeur.reglageAuto().definirMessage (utf8 ("Auto arrêté."));
     r = editeur.tic();
     EXPECT_TRUE (r.pied);
     EXPECT_FALSE (r.fenetre || r.boutonRate);
     EXPECT_EQ (editeur.messageAuto, utf8 ("Auto arrêté."));
 
     // the same text set again repaints nothing; an empty one brings the latency line back
-    processeur.reglageAuto.definirMessage (utf8 ("Auto arrêté."));
+    processeur.reglageAuto().definirMessage (utf8 ("Auto arrêté."));
     EXPECT_TRUE (rienARepeindre (editeur.tic()));
-    processeur.reglageAuto.definirMessage ({});
+    processeur.reglageAuto().definirMessage ({});
     EXPECT_TRUE (editeur.tic().pied);
     EXPECT_TRUE (editeur.messageAuto.isEmpty());
 }

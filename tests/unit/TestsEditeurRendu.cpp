@@ -48,13 +48,13 @@ std::unique_ptr<essaisReseau::PairBrut> chefSi (bool relie)
 
 void regler (ModulationProcessor& p, const CasRendu& c)
 {
-    auto* mode = p.arbreParametres.getParameter ("mode");
+    auto* mode = p.arbreParametres().getParameter ("mode");
     mode->setValueNotifyingHost (mode->convertTo0to1 ((float) c.mode));
-    p.affichage.tempoConnu.store (c.tempoConnu);
-    p.affichage.tempo.store (c.tempo);
-    EXPECT_TRUE (essaisReseau::attendreLien (p.membre, c.relie, 3000)) << c.nom;
-    p.reglageAuto.definirMessage (utf8 (c.message));
-    p.reglageAuto.etat.store ((int) c.etat);
+    p.affichage().tempoConnu.store (c.tempoConnu);
+    p.affichage().tempo.store (c.tempo);
+    EXPECT_TRUE (essaisReseau::attendreLien (p.membre(), c.relie, 3000)) << c.nom;
+    p.reglageAuto().definirMessage (utf8 (c.message));
+    p.reglageAuto().etat.store ((int) c.etat);
 }
 
 // A status as the controller writes it after an adjustment, and one after a failure.
@@ -111,13 +111,13 @@ TEST (RenduPied, TempoConnuEtInconnu)
 {
     ModulationProcessor processeur;
     ModulationEditor editeur (processeur);
-    processeur.affichage.tempoConnu.store (false);
+    processeur.affichage().tempoConnu.store (false);
     editeur.tic();
     const auto inconnu = pied (editeur);
     verifierRendu (inconnu, "pied-tempo-inconnu");
 
-    processeur.affichage.tempoConnu.store (true);
-    processeur.affichage.tempo.store (126.5);
+    processeur.affichage().tempoConnu.store (true);
+    processeur.affichage().tempo.store (126.5);
     editeur.tic();
     const auto connu = pied (editeur);
     verifierRendu (connu, "pied-tempo-126");
@@ -181,7 +181,7 @@ TEST (FondEditeur, GardeAuChangementDeModeCommeRenduNeuf)
     ModulationProcessor processeur;
     ModulationEditor avant (processeur);
     instantane (avant);
-    auto* mode = processeur.arbreParametres.getParameter ("mode");
+    auto* mode = processeur.arbreParametres().getParameter ("mode");
     mode->setValueNotifyingHost (mode->convertTo0to1 (3.0f));
     const auto* rendu = avant.cacheFond->imageRendue.getPixelData();
     EXPECT_TRUE (avant.tic().fenetre);

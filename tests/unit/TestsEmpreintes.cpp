@@ -170,7 +170,7 @@ TEST (Empreintes, EtatSauve)
     p.getStateInformation (defaut);
     for (const auto& e : etapes (2))
         for (const auto& r : e.reglages)
-            reglerValeurPlaine (p.arbreParametres, r.id, juce::String (r.valeur).getFloatValue());
+            reglerValeurPlaine (p.arbreParametres(), r.id, juce::String (r.valeur).getFloatValue());
     p.getStateInformation (regle);
 
     EXPECT_EQ (hexa (empreinte (defaut)), "0xec5d060b6141dbbcull") << defaut.getSize() << " bytes";
@@ -185,8 +185,8 @@ TEST (Empreintes, Salut)
     ModulationProcessor p;
     ASSERT_TRUE (pair.accepter (3000));
     auto texte = pair.lireTexte (3000);
-    ASSERT_TRUE (texte.contains (p.membre.identifiant())) << texte;
-    texte = texte.replace (p.membre.identifiant(), "ID");   // drawn at random for every instance
+    ASSERT_TRUE (texte.contains (p.membre().identifiant())) << texte;
+    texte = texte.replace (p.membre().identifiant(), "ID");   // drawn at random for every instance
 
     EXPECT_EQ (hexa (fnv1a (texte.toRawUTF8(), texte.getNumBytesAsUTF8())), "0x62bf1a9290c4e170ull") << texte;
 }

@@ -1,3 +1,4 @@
+#include "OutilsProcesseur.h"
 #include "core/ModulationProcessor.h"
 #include "core/Parametres.h"
 #include "core/TexteEtat.h"
@@ -31,8 +32,8 @@ juce::MemoryBlock emballer (const juce::String& xml)
 std::vector<float> valeurs (ModulationProcessor& p)
 {
     std::vector<float> v;
-    for (auto* b : p.valeursBrutes)
-        v.push_back (b->load());
+    for (int i = 0; i < nombreParametres; ++i)
+        v.push_back (valeurBrute (p, i).load());
     return v;
 }
 
@@ -77,7 +78,7 @@ TEST (Etat, AllerRetourEntreDeuxInstances)
     const float nouvelles[] = { 2, 1, 3.3f, 4, 71, -40, 3, 33.3f, 5.5f, 37.1f, 12, 8000, 300, 0, -6.5f };
     for (int i = 0; i < 15; ++i)
     {
-        auto* r = a.arbreParametres.getParameter (identifiantsParametres[i]);
+        auto* r = a.arbreParametres().getParameter (identifiantsParametres[i]);
         r->setValueNotifyingHost (r->convertTo0to1 (nouvelles[i]));
     }
     charger (b, sauver (a));
@@ -118,29 +119,29 @@ TEST (Etat, EtatsRefusesNeChangentRien)
 
     ModulationProcessor p;
     charger (p, emballer (xmlBon));
-    EXPECT_FLOAT_EQ (p.valeursBrutes[pMix]->load(), 30.0f);
+    EXPECT_FLOAT_EQ (valeurBrute (p, pMix).load(), 30.0f);
 }
 
 TEST (Etat, RacineEnMinusculesAcceptee)
 {
     ModulationProcessor p;
     charger (p, emballer ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <sirvane><PARAM id=\"depth\" value=\"20\"/></sirvane>"));
-    EXPECT_FLOAT_EQ (p.valeursBrutes[pDepth]->load(), 20.0f);
+    EXPECT_FLOAT_EQ (valeurBrute (p, pDepth).load(), 20.0f);
     EXPECT_TRUE (texteXml (sauver (p)).contains ("<sirvane>"));
 }
 
 TEST (Etat, ArbrePartielEtValeursHorsPlage)
 {
     ModulationProcessor p;
-    p.arbreParametres.getParameter ("depth")->setValueNotifyingHost (0.2f);
+    p.arbreParametres().getParameter ("depth")->setValueNotifyingHost (0.2f);
     charger (p, emballer ("<SIRVANE><PARAM id=\"mix\" value=\"30\"/><PARAM id=\"feedback\" value=\"120\"/>"
                           "<PARAM id=\"mode\" value=\"2.6\"/><PARAM id=\"voix\"/><PARAM id=\"inconnu\" value=\"3\"/>"
                           "<AUTRE x=\"1\"/></SIRVANE>"));
-    EXPECT_FLOAT_EQ (p.valeursBrutes[pMix]->load(), 30.0f);
-    EXPECT_FLOAT_EQ (p.valeursBrutes[pFeedback]->load(), 95.0f);
-    EXPECT_FLOAT_EQ (p.valeursBrutes[pMode]->load(), 3.0f);
-    EXPECT_FLOAT_EQ (p.valeursBrutes[pVoix]->load(), 2.0f);    // no "value": kept
-    EXPECT_FLOAT_EQ (p.valeursBrutes[pDepth]->load(), 20.0f);  // absent: kept
+    EXPECT_FLOAT_EQ (valeurBrute (p, pMix).load(), 30.0f);
+    EXPECT_FLOAT_EQ (valeurBrute (p, pFeedback).load(), 95.0f);
+    EXPECT_FLOAT_EQ (valeurBrute (p, pMode).load(), 3.0f);
+    EXPECT_FLOAT_EQ (valeurBrute (p, pVoix).load(), 2.0f);    // no "value": kept
+    EXPECT_FLOAT_EQ (valeurBrute (p, pDepth).load(), 20.0f);  // absent: kept
 
     const auto xml = texteXml (sauver (p));
     // Loaded elements keep their place (and the text of a value that did not change).
@@ -200,12 +201,12 @@ TEST (Etat, LectureStricteDuTexte)
 TEST (Etat, NaNGardeLaValeurInfiniBorne)
 {
     ModulationProcessor p;
-    p.arbreParametres.getParameter ("mix")->setValueNotifyingHost (0.3f);
+    p.arbreParametres().getParameter ("mix")->setValueNotifyingHost (0.3f);
     charger (p, emballer ("<SIRVANE><PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"feedback\" value=\"-inf\"/>"
                           "<PARAM id=\"rate\" value=\"1e999\"/><PARAM id=\"depth\" value=\"1e99999999999\"/></SIRVANE>"));
-    EXPECT_FLOAT_EQ (p.valeursBrutes[pMix]->load(), 30.0f);
-    EXPECT_FLOAT_EQ (p.valeursBrutes[pDepth]->load(), 50.0f);   // an exponent the reader would overflow: kept
-    EXPECT_FLOAT_EQ (p.valeursBrutes[pFeedback]->load(), -95.0f);
-    EXPECT_FLOAT_EQ (p.valeursBrutes[pRate]->load(), 10.0f);
+    EXPECT_FLOAT_EQ (valeurBrute (p, pMix).load(), 30.0f);
+    EXPECT_FLOAT_EQ (valeurBrute (p, pDepth).load(), 50.0f);   // an exponent the reader would overflow: kept
+    EXPECT_FLOAT_EQ (valeurBrute (p, pFeedback).load(), -95.0f);
+    EXPECT_FLOAT_EQ (valeurBrute (p, pRate).load(), 10.0f);
     EXPECT_FALSE (texteXml (sauver (p)).containsIgnoreCase ("nan"));
 }

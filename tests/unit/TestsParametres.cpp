@@ -1,3 +1,4 @@
+#include "OutilsProcesseur.h"
 #include "core/ModulationProcessor.h"
 #include "core/Parametres.h"
 
@@ -7,7 +8,7 @@ namespace
 {
 juce::RangedAudioParameter& parametre (ModulationProcessor& p, const char* id)
 {
-    auto* r = p.arbreParametres.getParameter (id);
+    auto* r = p.arbreParametres().getParameter (id);
     EXPECT_NE (r, nullptr) << id;
     return *r;
 }
@@ -20,11 +21,7 @@ juce::String texte (ModulationProcessor& p, const char* id, float plain)
 
 float plain (ModulationProcessor& p, const char* id)
 {
-    return p.valeursBrutes[(size_t) std::distance (std::begin (identifiantsParametres),
-                                                   std::find_if (std::begin (identifiantsParametres),
-                                                                 std::end (identifiantsParametres),
-                                                                 [id] (const char* i) { return std::strcmp (i, id) == 0; }))]
-        ->load();
+    return p.arbreParametres().getRawParameterValue (id)->load();
 }
 } // namespace
 
@@ -42,7 +39,6 @@ TEST (Parametres, OrdreNomsEtDefauts)
 
     const auto& liste = p.getParameters();
     ASSERT_EQ (liste.size(), 15);
-    ASSERT_EQ (p.valeursBrutes.size(), 15u);
     for (int i = 0; i < 15; ++i)
     {
         auto* r = dynamic_cast<juce::RangedAudioParameter*> (liste[i]);
@@ -53,7 +49,8 @@ TEST (Parametres, OrdreNomsEtDefauts)
         EXPECT_EQ (r->getVersionHint(), 1);
         EXPECT_TRUE (r->isAutomatable());
         EXPECT_NEAR (r->convertFrom0to1 (r->getDefaultValue()), cas[i].defaut, 1.0e-3f) << cas[i].id;
-        EXPECT_NEAR (p.valeursBrutes[(size_t) i]->load(), cas[i].defaut, 1.0e-3f) << cas[i].id;
+        ASSERT_NE (p.arbreParametres().getRawParameterValue (cas[i].id), nullptr) << cas[i].id;
+        EXPECT_NEAR (valeurBrute (p, i).load(), cas[i].defaut, 1.0e-3f) << cas[i].id;
     }
 }
 
@@ -113,7 +110,7 @@ TEST (Parametres, GesteDeValeurPlaine)
         ModulationProcessor p;
         Ecoute ecoute;
         p.addListener (&ecoute);
-        reglerValeurPlaine (p.arbreParametres, c.id, c.valeur);
+        reglerValeurPlaine (p.arbreParametres(), c.id, c.valeur);
         EXPECT_NEAR (plain (p, c.id), c.attendu, 1.0e-4f) << c.id;
         EXPECT_EQ (ecoute.debuts, 1);
         EXPECT_EQ (ecoute.fins, 1);
@@ -123,7 +120,7 @@ TEST (Parametres, GesteDeValeurPlaine)
     ModulationProcessor p;
     Ecoute ecoute;
     p.addListener (&ecoute);
-    reglerValeurPlaine (p.arbreParametres, "inconnu", 3.0f);
+    reglerValeurPlaine (p.arbreParametres(), "inconnu", 3.0f);
     EXPECT_EQ (ecoute.debuts + ecoute.fins + ecoute.changements, 0);
     p.removeListener (&ecoute);
 }
@@ -131,7 +128,7 @@ TEST (Parametres, GesteDeValeurPlaine)
 TEST (Instantane, Arrondis)
 {
     ModulationProcessor p;
-    const auto regler = [&p] (IndexParametre i, float v) { p.valeursBrutes[(size_t) i]->store (v); };
+    const auto regler = [&p] (IndexParametre i, float v) { valeurBrute (p, i).store (v); };
 
     regler (pRate, 0.125f);
     regler (pDetune, 12.25f);

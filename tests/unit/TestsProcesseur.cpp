@@ -1,4 +1,5 @@
 #include "core/Decibels.h"
+#include "OutilsProcesseur.h"
 #include "core/ModulationProcessor.h"
 #include "core/Parametres.h"
 
@@ -12,8 +13,8 @@ TEST (Processeur, DureeDeQueue)
     for (const auto& c : cas)
     {
         ModulationProcessor p;
-        p.valeursBrutes[pMode]->store (c.mode);
-        p.valeursBrutes[pFeedback]->store (c.feedback);
+        valeurBrute (p, pMode).store (c.mode);
+        valeurBrute (p, pFeedback).store (c.feedback);
         EXPECT_NEAR (p.getTailLengthSeconds(), c.secondes, 1.0e-9) << c.mode << " " << c.feedback;
     }
 }

@@ -65,7 +65,7 @@ protected:
         chef->clients.front()->envoyerTrame (varVersMessage (message));
     }
 
-    float brut (const char* id) const { return processeur->arbreParametres.getRawParameterValue (id)->load(); }
+    float brut (const char* id) const { return processeur->arbreParametres().getRawParameterValue (id)->load(); }
 
     std::unique_ptr<Chef> chef = std::make_unique<Chef>();
     std::unique_ptr<ModulationProcessor> processeur;
@@ -80,7 +80,7 @@ TEST_F (ChefEtProcesseur, LeSalutListeLesQuinzeParametresDansLOrdre)
     EXPECT_EQ (i->plugin, "Sirvane");
     EXPECT_EQ (i->role, "plugin");
     EXPECT_EQ (i->version, "1.0.0");
-    EXPECT_EQ (i->id, processeur->membre.identifiant());
+    EXPECT_EQ (i->id, processeur->membre().identifiant());
     EXPECT_EQ (i->logiciel, juce::String (juce::PluginHostType().getHostDescription()));
 
     ASSERT_TRUE (i->parametres.isArray());
@@ -177,14 +177,14 @@ TEST_F (ChefEtProcesseur, LeNomDePisteArriveTelQuel)
     processeur->updateTrackProperties ({});
     essaisReseau::laisserTourner (200);
     EXPECT_EQ (info()->piste, nom);
-    EXPECT_EQ (processeur->membre.nomPiste(), nom);
+    EXPECT_EQ (processeur->membre().nomPiste(), nom);
 }
 
 TEST_F (ChefEtProcesseur, RevientAvecLeMemeIdQuandLeChefRevient)
 {
     const auto id = info()->id;
     chef.reset();
-    ASSERT_TRUE (attendreQue ([this] { return ! processeur->membre.estRelie(); }, 1000));
+    ASSERT_TRUE (attendreQue ([this] { return ! processeur->membre().estRelie(); }, 1000));
 
     chef = std::make_unique<Chef>();
     ASSERT_TRUE (chef->ecouter (base()));
@@ -195,8 +195,8 @@ TEST_F (ChefEtProcesseur, RevientAvecLeMemeIdQuandLeChefRevient)
 
 TEST_F (ChefEtProcesseur, LesMesuresPortentLesCretesDeLaPeriodeEtSArretentSansSon)
 {
-    auto& mesures = processeur->affichage;
-    reglerValeurPlaine (processeur->arbreParametres, "mode", 3.0f);
+    auto& mesures = processeur->affichage();
+    reglerValeurPlaine (processeur->arbreParametres(), "mode", 3.0f);
 
     const auto recu = [this] (double entree)
     {

@@ -371,7 +371,7 @@ TEST (MembreEtChefMuet, LesFilsDeLHoteNAttendentJamaisLeLien)
     // runs out of time, the link is lost and the member comes back.
     PairBrut pair (base());
     auto processeur = std::make_unique<ModulationProcessor>();
-    auto& membre = processeur->membre;
+    auto& membre = processeur->membre();
     ASSERT_TRUE (essaisReseau::attendreLien (membre, true, 3000));
 
     const juce::var gros (juce::String::repeatedString ("a", 200000));
