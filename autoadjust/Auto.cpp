@@ -35,20 +35,25 @@ void Auto::preparer (int canaux, double frequenceEchantillonnage)
     const std::lock_guard<std::mutex> garde (verrou);
     const int taille = (int) std::ceil (frequenceEchantillonnage * 6.0);
     const bool autreForme = canaux != capture.getNumChannels() || taille != capture.getNumSamples();
-    if (std::abs (frequenceEchantillonnage - frequence) > 0.5 || autreForme)
+    if (std::abs (frequenceEchantillonnage - frequenceCapture) > 0.5 || autreForme)
     {
-        enEcoute.store (false);
+        ecouteArmee.store (false);
         if (autreForme)
             capture.setSize (canaux, taille, false, false, false);
-        frequence = frequenceEchantillonnage;
-        ecrits.store (0);
+        frequenceCapture = frequenceEchantillonnage;
+        compteEcrits.store (0);
     }
+}
+
+void Auto::definirAnalyse (Analyse fonction)
+{
+    analyse = std::move (fonction);
 }
 
 void Auto::demarrer()
 {
-    // the worker owns copieAnalyse until the timer has joined it
-    if (etat.load() == (int) EtatAuto::calcul)
+    // the worker owns copie until the timer has joined it
+    if (etatCourant.load() == (int) EtatAuto::calcul)
         return;
 
     if (capacite() == 0 || ! analyse)
@@ -57,38 +62,38 @@ void Auto::demarrer()
         return;
     }
 
-    ecrits.store (0);
+    compteEcrits.store (0);
     definirMessage ({});
-    debutMs = juce::Time::getMillisecondCounterHiRes();
-    etat.store ((int) EtatAuto::ecoute);
-    enEcoute.store (true, std::memory_order_release);   // last, so no block appends to a stale count
+    debutMs = horloge();
+    etatCourant.store ((int) EtatAuto::ecoute);
+    ecouteArmee.store (true, std::memory_order_release);   // last, so no block appends to a stale count
     startTimer (periodeMs);
 }
 
 void Auto::arreter()
 {
-    enEcoute.exchange (false);
-    etat.store ((int) EtatAuto::repos);
+    ecouteArmee.exchange (false);
+    etatCourant.store ((int) EtatAuto::repos);
     stopTimer();
     definirMessage (utf8 ("Auto arrêté."));
 }
 
 void Auto::annuler()
 {
-    appliquerValeurs (valeursAvant);
-    valeursAvant.clear();
-    etat.store ((int) EtatAuto::repos);
+    appliquerValeurs (annulation);
+    annulation.clear();
+    etatCourant.store ((int) EtatAuto::repos);
     definirMessage (utf8 ("Réglages d'avant l'Auto remis."));
 }
 
 void Auto::capturerBloc (const juce::AudioBuffer<float>& bloc) noexcept
 {
-    if (! enEcoute.load (std::memory_order_acquire))
+    if (! ecouteArmee.load (std::memory_order_acquire))
         return;
 
     const int n = bloc.getNumSamples();
     const int canauxBloc = bloc.getNumChannels();
-    const int deja = ecrits.load (std::memory_order_relaxed);   // only this thread moves it while armed
+    const int deja = compteEcrits.load (std::memory_order_relaxed);   // only this thread moves it while armed
     const int place = capture.getNumSamples() - deja;
     if (n <= 0 || place <= 0 || canauxBloc <= 0)
         return;
@@ -105,14 +110,14 @@ void Auto::capturerBloc (const juce::AudioBuffer<float>& bloc) noexcept
         const float* source = bloc.getReadPointer (std::min (i, canauxBloc - 1));
         std::copy (source, source + k, capture.getWritePointer (i) + deja);
     }
-    ecrits.store (deja + k, std::memory_order_release);   // after the samples
+    compteEcrits.store (deja + k, std::memory_order_release);   // after the samples
     if (deja + k >= capture.getNumSamples())
-        enEcoute.exchange (false);
+        ecouteArmee.exchange (false);
 }
 
 void Auto::timerCallback()
 {
-    switch ((EtatAuto) etat.load())
+    switch ((EtatAuto) etatCourant.load())
     {
         case EtatAuto::ecoute: finirEcoute(); break;
         case EtatAuto::calcul: finirCalcul(); break;
@@ -129,24 +134,24 @@ void Auto::finirEcoute()
         // the host may re-size the capture from another thread while this tick reads it
         const std::lock_guard<std::mutex> garde (verrou);
         const int capacite = capture.getNumSamples();
-        const double secondes = (juce::Time::getMillisecondCounterHiRes() - debutMs) / 1000.0;
-        if (ecrits.load (std::memory_order_acquire) < capacite && secondes < dureeMaxEcouteS)
+        const double secondes = (horloge() - debutMs) / 1000.0;
+        if (compteEcrits.load (std::memory_order_acquire) < capacite && secondes < dureeMaxEcouteS)
             return;
 
-        enEcoute.exchange (false);
-        const int n = std::min (ecrits.load (std::memory_order_acquire), capacite);
-        if (n >= (int) (2.0 * frequence))
+        ecouteArmee.exchange (false);
+        const int n = std::min (compteEcrits.load (std::memory_order_acquire), capacite);
+        if (n >= (int) (2.0 * frequenceCapture))
         {
-            etat.store ((int) EtatAuto::calcul);
+            etatCourant.store ((int) EtatAuto::calcul);
             // capture.getReadPointer leaves the buffer's flags alone: the audio thread owns them
-            copieAnalyse.setSize (capture.getNumChannels(), n, false, false, true);
+            copie.setSize (capture.getNumChannels(), n, false, false, true);
             for (int c = 0; c < capture.getNumChannels(); ++c)
-                std::copy (capture.getReadPointer (c), capture.getReadPointer (c) + n, copieAnalyse.getWritePointer (c));
-            frequenceAnalyse = frequence;
+                std::copy (capture.getReadPointer (c), capture.getReadPointer (c) + n, copie.getWritePointer (c));
+            frequenceAnalyse = frequenceCapture;
         }
     }
 
-    if (etat.load() != (int) EtatAuto::calcul)
+    if (etatCourant.load() != (int) EtatAuto::calcul)
     {
         echouer (utf8 (rienEntendu));
         return;
@@ -180,19 +185,19 @@ void Auto::finirCalcul()
     }
 
     // the values the result replaces, as they are now (host automation included)
-    valeursAvant.clear();
-    if (arbreParametres != nullptr)
+    annulation.clear();
+    if (arbreCible != nullptr)
         for (const auto& v : resultat.valeurs)
-            if (auto* parametre = arbreParametres->getParameter (v.parametre))
+            if (auto* parametre = arbreCible->getParameter (v.parametre))
             {
                 const auto& plage = parametre->getNormalisableRange();
                 const float normalise = juce::jlimit (0.0f, 1.0f, parametre->getValue());
-                valeursAvant.push_back ({ v.parametre, plage.snapToLegalValue (plage.convertFrom0to1 (normalise)) });
+                annulation.push_back ({ v.parametre, plage.snapToLegalValue (plage.convertFrom0to1 (normalise)) });
             }
 
     appliquerValeurs (resultat.valeurs);
     definirMessage (resultat.message);
-    etat.store ((int) EtatAuto::applique);
+    etatCourant.store ((int) EtatAuto::applique);
     stopTimer();
 }
 
@@ -202,7 +207,7 @@ void Auto::calculer (double frequenceAnalyse)
     auto raisonEchec = utf8 (calculEchoue);   // made before, so a failed allocation can still be reported
     try
     {
-        sortie = analyse (copieAnalyse, frequenceAnalyse);
+        sortie = analyse (copie, frequenceAnalyse);
     }
     catch (...)
     {
@@ -216,17 +221,17 @@ void Auto::calculer (double frequenceAnalyse)
 
 void Auto::appliquerValeurs (const std::vector<ValeurParametre>& valeurs)
 {
-    if (arbreParametres == nullptr)
+    if (arbreCible == nullptr)
         return;
     for (const auto& v : valeurs)
-        reglerValeurPlaine (*arbreParametres, v.parametre, v.valeur);
+        reglerValeurPlaine (*arbreCible, v.parametre, v.valeur);
 }
 
 void Auto::echouer (const juce::String& raison)
 {
-    enEcoute.exchange (false);
+    ecouteArmee.exchange (false);
     definirMessage ("Auto : " + raison + ".");
-    etat.store ((int) EtatAuto::echec);
+    etatCourant.store ((int) EtatAuto::echec);
     stopTimer();
 }
 
@@ -241,6 +246,12 @@ juce::String Auto::copierMessage() const
     // held only for a reference-counted copy, never while painting
     const std::lock_guard<std::mutex> garde (verrou);
     return message;
+}
+
+double Auto::frequence() const
+{
+    const std::lock_guard<std::mutex> garde (verrou);
+    return frequenceCapture;
 }
 
 int Auto::capacite() const

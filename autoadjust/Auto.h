@@ -10,7 +10,7 @@
 
 namespace vantrel::autoreglage
 {
-/** Where an adjustment stands; held in Auto::etat as an int. */
+/** Where an adjustment stands; Auto::etat() gives it. */
 enum class EtatAuto : int
 {
     repos = 0,     // idle: the next click starts an adjustment
@@ -40,19 +40,36 @@ struct Resultat
     analyses them on a worker thread, applies the result as host gestures and undoes it
     in one step.
     Threads: capturerBloc() on the audio thread, without lock or allocation; demarrer(),
-    arreter(), annuler(), timerCallback() and the gestures on the message thread;
-    calculer() on the worker, the only thread that runs `analyse`.
-    Locks: verrou guards `message` and the capture's re-sizing and reading; no other lock
-    is taken while it is held. */
+    arreter(), annuler(), timerCallback(), the gestures and the set-up calls on the message
+    thread; preparer() on a host control thread; the analysis on the worker, one at a time.
+    The state queries are atomic loads, for any thread.
+    Locks: verrou guards the status text, the capture's re-sizing and reading and its sample
+    rate; no other lock is taken while it is held. */
 class Auto : public juce::Timer
 {
 public:
+    /** The analysis of a recording at a sample rate. */
+    using Analyse = std::function<Resultat (const juce::AudioBuffer<float>&, double)>;
+    /** The clock listening is timed on, in milliseconds. */
+    using Horloge = std::function<double()>;
+
     Auto() = default;
     ~Auto() override;
 
     /** Sizes the capture for six seconds of up to two channels at this rate; a change of
         shape or rate stops a listening in progress. Host control thread, under verrou. */
     void preparer (int canaux, double frequenceEchantillonnage);
+
+    /** Installs the analysis; without one the controller is not ready. Message thread,
+        outside an analysis. */
+    void definirAnalyse (Analyse fonction);
+
+    /** The parameters the result and the undo are set on; the AUTO button gives them before
+        every operation. Message thread. */
+    void definirArbreParametres (juce::AudioProcessorValueTreeState* arbre) noexcept { arbreCible = arbre; }
+
+    /** Stands in for the high-resolution clock (tests). Message thread, outside listening. */
+    void definirHorloge (Horloge h) { horloge = std::move (h); }
 
     // Message thread: the AUTO button's three operations.
     void demarrer();
@@ -65,13 +82,20 @@ public:
 
     void timerCallback() override;
 
-    /** The worker's body: runs the analysis on copieAnalyse at that sample rate. */
-    void calculer (double frequenceAnalyse);
-
     /** Sets each value as one plain-value host gesture; unknown IDs are skipped. */
     void appliquerValeurs (const std::vector<ValeurParametre>& valeurs);
     void echouer (const juce::String& raison);
     void definirMessage (const juce::String& texte);
+
+    // Queries.
+    [[nodiscard]] EtatAuto etat() const noexcept { return (EtatAuto) etatCourant.load(); }
+    /** Samples recorded since listening started. */
+    [[nodiscard]] int ecrits() const noexcept { return compteEcrits.load(); }
+    /** Whether the audio thread may append. */
+    [[nodiscard]] bool enEcoute() const noexcept { return ecouteArmee.load(); }
+    /** Whether an analysis is installed. */
+    [[nodiscard]] bool analyseInstallee() const noexcept { return static_cast<bool> (analyse); }
+    [[nodiscard]] const juce::AudioProcessorValueTreeState* arbreParametres() const noexcept { return arbreCible; }
 
     /** A copy of the status text, taken under verrou; any thread but the audio thread. */
     [[nodiscard]] juce::String copierMessage() const;
@@ -79,33 +103,44 @@ public:
     /** The capture's length in samples, 0 before preparation; under verrou. */
     [[nodiscard]] int capacite() const;
 
+    /** The capture's sample rate, Hz, 0 before preparation; under verrou. */
+    [[nodiscard]] double frequence() const;
+
     /** The recording itself, for tests: read it only while no block and no preparation runs. */
     [[nodiscard]] const juce::AudioBuffer<float>& enregistrement() const noexcept { return capture; }
 
-    /** The analysis of a recording at a sample rate; empty: the controller is not ready. */
-    std::function<Resultat (const juce::AudioBuffer<float>&, double)> analyse;
+    /** The part of the recording the last analysis was given. Message thread, outside an
+        analysis. */
+    [[nodiscard]] const juce::AudioBuffer<float>& copieAnalyse() const noexcept { return copie; }
 
-    juce::AudioBuffer<float> copieAnalyse;   // the recorded part, handed to the worker
-    double frequence = 0.0;                  // sample rate of the capture, Hz
-    double debutMs = 0.0;                    // start of listening, high-resolution ms
-    std::atomic<int> ecrits { 0 };           // samples recorded since listening started
-    std::atomic<bool> enEcoute { false };    // the audio thread may append
-    std::atomic<bool> calculTermine { false };
-    std::atomic<int> etat { (int) EtatAuto::repos };
-    juce::AudioProcessorValueTreeState* arbreParametres = nullptr;   // set by the AUTO button
-    std::thread fil;
-    Resultat resultat;
-    std::vector<ValeurParametre> valeursAvant;   // the undo list
+    /** The undo list: the values the applied result replaced. Message thread. */
+    [[nodiscard]] const std::vector<ValeurParametre>& valeursAvant() const noexcept { return annulation; }
 
 private:
     mutable std::mutex verrou;
 
     /** The recording, 1 or 2 channels of six seconds; its sample count is the capacity.
-        Re-sized under verrou by preparer(); written by the audio thread below `ecrits`
-        only while `enEcoute`. */
+        Re-sized under verrou by preparer(); written by the audio thread below the count of
+        written samples only while listening is armed. */
     juce::AudioBuffer<float> capture;
-    juce::String message;   // status text, under verrou
+    juce::String message;              // status text, under verrou
+    double frequenceCapture = 0.0;     // sample rate of the capture, Hz, under verrou
 
+    Analyse analyse;
+    Horloge horloge { [] { return juce::Time::getMillisecondCounterHiRes(); } };
+    juce::AudioBuffer<float> copie;    // the recorded part, handed to the worker
+    double debutMs = 0.0;              // start of listening, on `horloge`
+    std::atomic<int> compteEcrits { 0 };
+    std::atomic<bool> ecouteArmee { false };
+    std::atomic<bool> calculTermine { false };
+    std::atomic<int> etatCourant { (int) EtatAuto::repos };
+    juce::AudioProcessorValueTreeState* arbreCible = nullptr;
+    std::thread fil;
+    Resultat resultat;                 // the worker's, read once calculTermine is set
+    std::vector<ValeurParametre> annulation;
+
+    /** The worker's body: runs the analysis on the copy at that sample rate. */
+    void calculer (double frequenceAnalyse);
     void finirEcoute();
     void finirCalcul();
 

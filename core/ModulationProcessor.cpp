@@ -78,9 +78,9 @@ ModulationProcessor::ModulationProcessor()
     vantrel::reseau::brancherMembre (membreReseau, arbre);
 
     // Last: from here on the auto-adjust is ready once prepareToPlay has sized the capture.
-    reglage.analyse = [this] (const juce::AudioBuffer<float>& enregistrement, double frequence) {
+    reglage.definirAnalyse ([this] (const juce::AudioBuffer<float>& enregistrement, double frequence) {
         return vantrel::autoreglage::analyserAvecContexte (*this, enregistrement, frequence);
-    };
+    });
 }
 
 ModulationProcessor::~ModulationProcessor()

@@ -45,14 +45,14 @@ float ModulationEditor::BoutonAuto::progression() const
     const int capacite = reglage.capacite();
     if (capacite == 0)
         return 0.0f;
-    return (float) reglage.ecrits.load() / (float) capacite;
+    return (float) reglage.ecrits() / (float) capacite;
 }
 
 juce::String ModulationEditor::BoutonAuto::calculerLibelle() const
 {
-    switch ((EtatAuto) processeur.reglageAuto().etat.load())
+    switch (processeur.reglageAuto().etat())
     {
-        case EtatAuto::ecoute: return libelleEcoute (progression(), processeur.reglageAuto().ecrits.load() > 0);
+        case EtatAuto::ecoute: return libelleEcoute (progression(), processeur.reglageAuto().ecrits() > 0);
         case EtatAuto::calcul: return utf8 (libelleAutoCalcul);
         case EtatAuto::applique: return utf8 (libelleAutoAnnuler);
         case EtatAuto::repos:
@@ -64,7 +64,7 @@ juce::String ModulationEditor::BoutonAuto::calculerLibelle() const
 bool ModulationEditor::BoutonAuto::rafraichir()
 {
     const auto texte = calculerLibelle();
-    const auto e = processeur.reglageAuto().etat.load();
+    const auto e = (int) processeur.reglageAuto().etat();
     const auto q = progression();
     const auto enCours = e == (int) EtatAuto::ecoute || e == (int) EtatAuto::calcul;
     const auto aRepeindre = texte != libelle || e != dernierEtat || std::abs (q - derniereProgression) > 0.004f || enCours;
@@ -96,8 +96,8 @@ void ModulationEditor::BoutonAuto::mouseUp (const juce::MouseEvent& e)
         return;
 
     auto& reglage = processeur.reglageAuto();
-    reglage.arbreParametres = &processeur.arbreParametres();
-    switch ((EtatAuto) reglage.etat.load())
+    reglage.definirArbreParametres (&processeur.arbreParametres());
+    switch (reglage.etat())
     {
         case EtatAuto::repos:
         case EtatAuto::echec: reglage.demarrer(); break;

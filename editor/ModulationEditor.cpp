@@ -293,7 +293,7 @@ juce::String ModulationEditor::copierMessageAuto() const
 
 bool ModulationEditor::autoEnEchec() const
 {
-    return processeur.reglageAuto().etat.load() == (int) vantrel::autoreglage::EtatAuto::echec;
+    return processeur.reglageAuto().etat() == vantrel::autoreglage::EtatAuto::echec;
 }
 
 juce::Component* ModulationEditor::bouton (IndexBouton b) const

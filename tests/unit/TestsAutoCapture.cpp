@@ -15,12 +15,6 @@ juce::AudioBuffer<float> constant (int canaux, int n, float valeur)
             b.setSample (c, i, valeur * (float) (c + 1) * (i % 2 == 0 ? 1.0f : -1.0f));
     return b;
 }
-
-void armer (Auto& a)
-{
-    a.ecrits.store (0);
-    a.enEcoute.store (true);
-}
 } // namespace
 
 class CaptureProcesseur : public ::testing::Test
@@ -40,35 +34,34 @@ TEST_F (CaptureProcesseur, TailleSelonLaPreparation)
         processeur.prepareToPlay (c.fs, 512);
         EXPECT_EQ (reglage.enregistrement().getNumSamples(), c.capacite) << c.fs;
         EXPECT_EQ (reglage.enregistrement().getNumChannels(), 2);
-        EXPECT_EQ (reglage.frequence, c.fs);
+        EXPECT_EQ (reglage.frequence(), c.fs);
     }
 }
 
 TEST_F (CaptureProcesseur, PreparerAnouveauGardeOuReprend)
 {
     processeur.prepareToPlay (48000.0, 512);
-    armer (reglage);
-    reglage.etat.store ((int) EtatAuto::ecoute);
+    reglage.demarrer();
     reglage.capturerBloc (constant (2, 1000, 0.5f));
-    ASSERT_EQ (reglage.ecrits.load(), 1000);
+    ASSERT_EQ (reglage.ecrits(), 1000);
 
     // same rate, or 0.1 Hz lower (same capacity, within 0.5 Hz): nothing touched
     for (const double fs : { 48000.0, 47999.9 })
     {
         processeur.prepareToPlay (fs, 256);
-        EXPECT_EQ (reglage.ecrits.load(), 1000) << fs;
-        EXPECT_TRUE (reglage.enEcoute.load()) << fs;
-        EXPECT_EQ (reglage.frequence, 48000.0) << fs;
+        EXPECT_EQ (reglage.ecrits(), 1000) << fs;
+        EXPECT_TRUE (reglage.enEcoute()) << fs;
+        EXPECT_EQ (reglage.frequence(), 48000.0) << fs;
         EXPECT_EQ (reglage.enregistrement().getSample (1, 0), 1.0f) << fs;
     }
 
     // 0.1 Hz higher: one more sample of capacity, so re-sized, disarmed and zeroed
     processeur.prepareToPlay (48000.1, 512);
     EXPECT_EQ (reglage.enregistrement().getNumSamples(), 288001);
-    EXPECT_EQ (reglage.ecrits.load(), 0);
-    EXPECT_FALSE (reglage.enEcoute.load());
-    EXPECT_EQ (reglage.frequence, 48000.1);
-    EXPECT_EQ (reglage.etat.load(), (int) EtatAuto::ecoute);   // the state is never touched here
+    EXPECT_EQ (reglage.ecrits(), 0);
+    EXPECT_FALSE (reglage.enEcoute());
+    EXPECT_EQ (reglage.frequence(), 48000.1);
+    EXPECT_EQ (reglage.etat(), EtatAuto::ecoute);   // the state is never touched here
 
 }
 
@@ -90,13 +83,13 @@ TEST_F (CaptureProcesseur, SeuilEtCanaux)
 
     // not armed: nothing
     reglage.capturerBloc (constant (2, 100, 0.5f));
-    EXPECT_EQ (reglage.ecrits.load(), 0);
+    EXPECT_EQ (reglage.ecrits(), 0);
 
-    armer (reglage);
+    reglage.demarrer();
     reglage.capturerBloc (constant (1, 100, 0.000999f));   // below -60 dBFS: skipped
-    EXPECT_EQ (reglage.ecrits.load(), 0);
+    EXPECT_EQ (reglage.ecrits(), 0);
     reglage.capturerBloc (constant (1, 100, 0.001f));      // exactly the threshold: recorded
-    EXPECT_EQ (reglage.ecrits.load(), 100);
+    EXPECT_EQ (reglage.ecrits(), 100);
 
     // a mono block fills both channels of the stereo capture
     for (int i = 0; i < 100; ++i)
@@ -107,30 +100,29 @@ TEST_F (CaptureProcesseur, SeuilEtCanaux)
     reglage.capturerBloc (efface);
     reglage.capturerBloc (juce::AudioBuffer<float> (2, 0));
     reglage.capturerBloc (juce::AudioBuffer<float> (0, 64));
-    EXPECT_EQ (reglage.ecrits.load(), 100);
+    EXPECT_EQ (reglage.ecrits(), 100);
 
     // a stereo block keeps its channels apart
     reglage.capturerBloc (constant (3, 10, 0.25f));
     EXPECT_EQ (reglage.enregistrement().getSample (0, 100), 0.25f);
     EXPECT_EQ (reglage.enregistrement().getSample (1, 100), 0.5f);
-    EXPECT_EQ (reglage.ecrits.load(), 110);
+    EXPECT_EQ (reglage.ecrits(), 110);
 }
 
 TEST_F (CaptureProcesseur, PleinDesarme)
 {
     processeur.prepareToPlay (1000.0, 512);   // a 6000-sample capture
     ASSERT_EQ (reglage.enregistrement().getNumSamples(), 6000);
-    armer (reglage);
+    reglage.demarrer();
     const auto bloc = constant (2, 4096, 0.5f);
     reglage.capturerBloc (bloc);
-    EXPECT_TRUE (reglage.enEcoute.load());
+    EXPECT_TRUE (reglage.enEcoute());
     reglage.capturerBloc (bloc);   // only 1904 fit; the rest is dropped
-    EXPECT_EQ (reglage.ecrits.load(), 6000);
-    EXPECT_FALSE (reglage.enEcoute.load());
+    EXPECT_EQ (reglage.ecrits(), 6000);
+    EXPECT_FALSE (reglage.enEcoute());
     EXPECT_EQ (reglage.enregistrement().getSample (0, 5999), bloc.getSample (0, 1903));
-    reglage.enEcoute.store (true);
-    reglage.capturerBloc (bloc);   // no room: nothing
-    EXPECT_EQ (reglage.ecrits.load(), 6000);
+    reglage.capturerBloc (bloc);   // disarmed: nothing
+    EXPECT_EQ (reglage.ecrits(), 6000);
 }
 
 TEST_F (CaptureProcesseur, SansAllocation)
@@ -152,15 +144,18 @@ TEST_F (CaptureProcesseur, SansAllocation)
         juce::String ("preuve que le compteur voit les allocations").toStdString();
         ASSERT_GT (preuve.allocations(), 0);
     }
-    CompteAllocations compte;
+    int64_t allocations = 0, verrous = 0;
     for (int tour = 0; tour < 40; ++tour)
     {
-        if (! reglage.enEcoute.load())
-            armer (reglage);   // full: listen again from the start
+        if (! reglage.enEcoute())
+            reglage.demarrer();   // full: listen again from the start (message thread, not counted)
+        CompteAllocations compte;
         for (const auto& b : blocs)
             reglage.capturerBloc (b);
+        allocations += compte.allocations();
+        verrous += compte.verrous();
     }
-    EXPECT_EQ (compte.allocations(), 0);
-    EXPECT_EQ (compte.verrous(), 0);
-    EXPECT_GT (reglage.ecrits.load(), 0);
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (verrous, 0);
+    EXPECT_GT (reglage.ecrits(), 0);
 }

@@ -97,8 +97,18 @@ void jouer (Auto& a, int echantillons, int taille = 512)
     }
 }
 
+/** What the tests moved the controller's clock on by. */
+double avanceMs = 0.0;
+
+/** The real clock plus what the tests moved it on by. */
+void installerHorloge (Auto& a)
+{
+    avanceMs = 0.0;
+    a.definirHorloge ([] { return juce::Time::getMillisecondCounterHiRes() + avanceMs; });
+}
+
 /** The listening time is up: the next tick ends listening. */
-void finDuTemps (Auto& a) { a.debutMs -= 25000.0; }
+void finDuTemps() { avanceMs += 25000.0; }
 } // namespace
 
 class Controleur : public ::testing::Test
@@ -110,8 +120,9 @@ protected:
 
     void SetUp() override
     {
-        reglage.arbreParametres = &processeur->arbreParametres();
-        reglage.analyse = [] (const juce::AudioBuffer<float>&, double) { return resultatPhaser(); };
+        installerHorloge (reglage);
+        reglage.definirArbreParametres (&processeur->arbreParametres());
+        reglage.definirAnalyse ([] (const juce::AudioBuffer<float>&, double) { return resultatPhaser(); });
     }
 
     void TearDown() override
@@ -125,7 +136,7 @@ protected:
         return reglage.copierMessage();
     }
 
-    EtatAuto etat() const { return (EtatAuto) reglage.etat.load(); }
+    EtatAuto etat() const { return reglage.etat(); }
 };
 
 TEST_F (Controleur, PasPretAvantLaPreparation)
@@ -136,15 +147,15 @@ TEST_F (Controleur, PasPretAvantLaPreparation)
     EXPECT_FALSE (reglage.isTimerRunning());
 
     processeur->prepareToPlay (48000.0, 512);
-    reglage.analyse = nullptr;   // prepared but no analysis installed
+    reglage.definirAnalyse (nullptr);   // prepared but no analysis installed
     reglage.demarrer();
     EXPECT_EQ (etat(), EtatAuto::echec);
 
-    reglage.analyse = [] (const juce::AudioBuffer<float>&, double) { return resultatPhaser(); };
+    reglage.definirAnalyse ([] (const juce::AudioBuffer<float>&, double) { return resultatPhaser(); });
     reglage.demarrer();
     EXPECT_EQ (etat(), EtatAuto::ecoute);
     EXPECT_EQ (message(), juce::String());
-    EXPECT_TRUE (reglage.enEcoute.load());
+    EXPECT_TRUE (reglage.enEcoute());
     EXPECT_TRUE (reglage.isTimerRunning());
 }
 
@@ -156,16 +167,16 @@ TEST_F (Controleur, SilenceRienEntendu)
     silence.clear();
     for (int i = 0; i < 2 * 48000 / 512; ++i)
         reglage.capturerBloc (silence);
-    EXPECT_EQ (reglage.ecrits.load(), 0);
+    EXPECT_EQ (reglage.ecrits(), 0);
 
     pomperMessages (250);
     EXPECT_EQ (etat(), EtatAuto::ecoute);   // neither full nor 25 s yet
-    finDuTemps (reglage);
+    finDuTemps();
     ASSERT_TRUE (attendre ([&] { return etat() != EtatAuto::ecoute; }));
     EXPECT_EQ (etat(), EtatAuto::echec);
     EXPECT_EQ (message(), utf8 ("Auto : je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, "
                                 "puis clique sur Auto."));
-    EXPECT_FALSE (reglage.enEcoute.load());
+    EXPECT_FALSE (reglage.enEcoute());
     EXPECT_FALSE (reglage.isTimerRunning());
 }
 
@@ -174,15 +185,15 @@ TEST_F (Controleur, DeuxSecondesPilePourSuffire)
     processeur->prepareToPlay (48000.0, 512);
     reglage.demarrer();
     jouer (reglage, 95999);
-    finDuTemps (reglage);
+    finDuTemps();
     ASSERT_TRUE (attendre ([&] { return etat() != EtatAuto::ecoute; }));
     EXPECT_EQ (etat(), EtatAuto::echec);
 
     reglage.demarrer();
     jouer (reglage, 96000);
-    finDuTemps (reglage);
+    finDuTemps();
     ASSERT_TRUE (attendre ([&] { return etat() == EtatAuto::applique; }));
-    EXPECT_EQ (reglage.copieAnalyse.getNumSamples(), 96000);
+    EXPECT_EQ (reglage.copieAnalyse().getNumSamples(), 96000);
 }
 
 TEST_F (Controleur, CycleCompletGestesEtAnnulation)
@@ -204,19 +215,19 @@ TEST_F (Controleur, CycleCompletGestesEtAnnulation)
     Resultat vu;
     double frequenceVue = 0.0;
     std::thread::id filAnalyse;
-    reglage.analyse = [&] (const juce::AudioBuffer<float>& e, double f) {
+    reglage.definirAnalyse ([&] (const juce::AudioBuffer<float>& e, double f) {
         vu.valeurs.push_back ({ "canaux", (float) e.getNumChannels() });
         vu.valeurs.push_back ({ "echantillons", (float) e.getNumSamples() });
         frequenceVue = f;
         filAnalyse = std::this_thread::get_id();
         return resultatPhaser();
-    };
+    });
 
     processeur->addListener (&gestes);
     reglage.demarrer();
     EXPECT_TRUE (gestes.ordre.empty());
     jouer (reglage, 288000 + 5000);   // a full capture ends listening at the next tick
-    EXPECT_FALSE (reglage.enEcoute.load());
+    EXPECT_FALSE (reglage.enEcoute());
     const auto clic = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (attendre ([&] { return etat() != EtatAuto::ecoute; }));
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - clic, 1000.0);
@@ -250,7 +261,7 @@ TEST_F (Controleur, CycleCompletGestesEtAnnulation)
     for (const auto& v : resultatPhaser().valeurs)
         EXPECT_NEAR (valeurPlaine (*processeur, v.parametre.toRawUTF8()), v.valeur, 1e-5f * (1.0f + v.valeur))
             << v.parametre;   // skewed ranges round-trip within a float's precision
-    EXPECT_EQ (reglage.valeursAvant.size(), 14u);
+    EXPECT_EQ (reglage.valeursAvant().size(), 14u);
 
     // the user moves a knob after the result; undo still brings back the values from before
     regler ("depth", 90.0f);
@@ -259,7 +270,7 @@ TEST_F (Controleur, CycleCompletGestesEtAnnulation)
     reglage.annuler();
     EXPECT_EQ (etat(), EtatAuto::repos);
     EXPECT_EQ (message(), utf8 ("Réglages d'avant l'Auto remis."));
-    EXPECT_TRUE (reglage.valeursAvant.empty());
+    EXPECT_TRUE (reglage.valeursAvant().empty());
     for (size_t i = 0; i < avant.size(); ++i)
         EXPECT_EQ (valeurPlaine (*processeur, identifiantsParametres[i]), avant[i]) << identifiantsParametres[i];
     EXPECT_EQ (valeurPlaine (*processeur, "depth"), 33.0f);
@@ -287,8 +298,8 @@ TEST_F (Controleur, CaptureDepuisUnFilAudio)
     fini = true;
     audio.join();
     ASSERT_TRUE (applique);
-    EXPECT_EQ (reglage.copieAnalyse.getNumSamples(), 288000);
-    EXPECT_FALSE (reglage.enEcoute.load());
+    EXPECT_EQ (reglage.copieAnalyse().getNumSamples(), 288000);
+    EXPECT_FALSE (reglage.enEcoute());
 }
 
 TEST_F (Controleur, ArretPendantLEcoute)
@@ -299,15 +310,15 @@ TEST_F (Controleur, ArretPendantLEcoute)
     reglage.arreter();
     EXPECT_EQ (etat(), EtatAuto::repos);
     EXPECT_EQ (message(), utf8 ("Auto arrêté."));
-    EXPECT_FALSE (reglage.enEcoute.load());
+    EXPECT_FALSE (reglage.enEcoute());
     EXPECT_FALSE (reglage.isTimerRunning());
-    const int avant = reglage.ecrits.load();
+    const int avant = reglage.ecrits();
     jouer (reglage, 4800);
-    EXPECT_EQ (reglage.ecrits.load(), avant);
+    EXPECT_EQ (reglage.ecrits(), avant);
 
     // a new start listens from zero
     reglage.demarrer();
-    EXPECT_EQ (reglage.ecrits.load(), 0);
+    EXPECT_EQ (reglage.ecrits(), 0);
 }
 
 TEST_F (Controleur, AnalyseQuiLance)
@@ -317,23 +328,23 @@ TEST_F (Controleur, AnalyseQuiLance)
     for (int tour = 0; tour < 2; ++tour)
     {
         if (tour == 0)
-            reglage.analyse = [] (const juce::AudioBuffer<float>&, double) -> Resultat { throw std::bad_alloc(); };
+            reglage.definirAnalyse ([] (const juce::AudioBuffer<float>&, double) -> Resultat { throw std::bad_alloc(); });
         else
-            reglage.analyse = [] (const juce::AudioBuffer<float>&, double) -> Resultat { throw 42; };
+            reglage.definirAnalyse ([] (const juce::AudioBuffer<float>&, double) -> Resultat { throw 42; });
         reglage.demarrer();
         jouer (reglage, 288000);
         ASSERT_TRUE (attendre ([&] { return etat() == EtatAuto::echec; }));
         EXPECT_EQ (message(), utf8 ("Auto : le calcul a échoué."));
         EXPECT_EQ (valeurPlaine (*processeur, "mix"), mixAvant);
-        EXPECT_TRUE (reglage.valeursAvant.empty());
+        EXPECT_TRUE (reglage.valeursAvant().empty());
     }
 
     // an error text from the analysis becomes the failure text
-    reglage.analyse = [] (const juce::AudioBuffer<float>&, double) {
+    reglage.definirAnalyse ([] (const juce::AudioBuffer<float>&, double) {
         Resultat r;
         r.erreur = "je n'ai rien entendu";
         return r;
-    };
+    });
     reglage.demarrer();
     jouer (reglage, 288000);
     ASSERT_TRUE (attendre ([&] { return etat() == EtatAuto::echec; }));
@@ -343,30 +354,30 @@ TEST_F (Controleur, AnalyseQuiLance)
 TEST_F (Controleur, IdentifiantsInconnusIgnores)
 {
     processeur->prepareToPlay (48000.0, 512);
-    reglage.analyse = [] (const juce::AudioBuffer<float>&, double) {
+    reglage.definirAnalyse ([] (const juce::AudioBuffer<float>&, double) {
         Resultat r;
         r.valeurs = { { "inconnu", 3.0f }, { "mix", 250.0f }, { "voix", 2.6f } };   // clamped, snapped
         r.message = "ok";
         return r;
-    };
+    });
     reglage.demarrer();
     jouer (reglage, 288000);
     ASSERT_TRUE (attendre ([&] { return etat() == EtatAuto::applique; }));
     EXPECT_EQ (valeurPlaine (*processeur, "mix"), 100.0f);
     EXPECT_EQ (valeurPlaine (*processeur, "voix"), 3.0f);
-    EXPECT_EQ (reglage.valeursAvant.size(), 2u);
+    EXPECT_EQ (reglage.valeursAvant().size(), 2u);
 }
 
 TEST_F (Controleur, DestructionAttendLAnalyse)
 {
     processeur->prepareToPlay (48000.0, 512);
     std::atomic<bool> commencee { false }, finie { false };
-    reglage.analyse = [&] (const juce::AudioBuffer<float>&, double) {
+    reglage.definirAnalyse ([&] (const juce::AudioBuffer<float>&, double) {
         commencee = true;
         std::this_thread::sleep_for (std::chrono::milliseconds (400));
         finie = true;
         return resultatPhaser();
-    };
+    });
     reglage.demarrer();
     jouer (reglage, 288000);
     ASSERT_TRUE (attendre ([&] { return commencee.load(); }));
@@ -385,7 +396,7 @@ protected:
     ModulationProcessor processeur;
     Auto& reglage = processeur.reglageAuto();
 
-    EtatAuto etat() const { return (EtatAuto) reglage.etat.load(); }
+    EtatAuto etat() const { return reglage.etat(); }
 
     juce::String message()
     {
@@ -424,22 +435,23 @@ protected:
         processeur.setPlayHead (&tete);
     }
 
+    void SetUp() override { installerHorloge (reglage); }
     void TearDown() override { processeur.setPlayHead (nullptr); }
 
     void lancer (const juce::AudioBuffer<float>& e)
     {
-        reglage.arbreParametres = &processeur.arbreParametres();
+        reglage.definirArbreParametres (&processeur.arbreParametres());
         reglage.demarrer();
         ASSERT_EQ (etat(), EtatAuto::ecoute);
         jouerEnregistrement (e);
-        finDuTemps (reglage);   // a recording shorter than the capture would wait for 25 s
+        finDuTemps();   // a recording shorter than the capture would wait for 25 s
         ASSERT_TRUE (attendre ([&] { return etat() == EtatAuto::applique || etat() == EtatAuto::echec; }, 10000));
     }
 };
 
 TEST_F (ControleurReel, InstalleeParLeConstructeur)
 {
-    EXPECT_TRUE ((bool) reglage.analyse);
+    EXPECT_TRUE (reglage.analyseInstallee());
     EXPECT_EQ (reglage.enregistrement().getNumSamples(), 0);
 }
 

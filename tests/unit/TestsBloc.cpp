@@ -216,7 +216,7 @@ TEST (Bloc, NiAllocationNiVerrou)
     for (const int canaux : { 2, 1 })
     {
         Processeur pr (canaux);
-        pr.p.reglageAuto().enEcoute.store (true);   // the capture writes too
+        pr.p.reglageAuto().demarrer();   // the capture writes too
         pr.tete.position = TeteFixe::info (128.0, 7, 8, 3.25);
         std::vector<juce::AudioBuffer<float>> blocs;
         for (const int n : { 1, 64, 480, 512, 1000 })

@@ -1,3 +1,4 @@
+#include "OutilsAuto.h"
 #include "OutilsControles.h"
 #include "core/Utf8.h"
 #include "editor/BoutonAuto.h"
@@ -78,27 +79,30 @@ TEST (BoutonAuto, RepeintSurChangementOuPendantLaPulsation)
     ModulationProcessor processeur;
     processeur.prepareToPlay (48000.0, 480);
     ModulationEditor::BoutonAuto bouton (processeur);
-    auto& reglage = processeur.reglageAuto();
+    PiloteAuto pilote (processeur.reglageAuto());
 
     EXPECT_FALSE (bouton.rafraichir());   // nothing moved
 
-    // at rest a small move of the capture counter repaints nothing; a visible one does
-    reglage.ecrits.store (1000);
+    // at rest (listening stopped) a small move of the capture counter repaints nothing; a
+    // visible one does
+    pilote.ecouter (1000);
+    processeur.reglageAuto().arreter();
     EXPECT_FALSE (bouton.rafraichir());
-    reglage.ecrits.store (2200);
+    pilote.ecouter (2200);
+    processeur.reglageAuto().arreter();
     EXPECT_TRUE (bouton.rafraichir());
     EXPECT_FALSE (bouton.rafraichir());
 
-    reglage.etat.store ((int) EtatAuto::calcul);
+    pilote.calculer();
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE (bouton.rafraichir()) << i;   // the pulse
     EXPECT_EQ (bouton.libelle, utf8 ("CALCUL…"));
 
-    reglage.etat.store ((int) EtatAuto::echec);
+    pilote.echouer ("x");
     EXPECT_TRUE (bouton.rafraichir());
     EXPECT_EQ (bouton.libelle, "AUTO");
     EXPECT_FALSE (bouton.rafraichir());
-    reglage.etat.store ((int) EtatAuto::repos);
+    pilote.reposer();
     EXPECT_TRUE (bouton.rafraichir());   // same label, another state
 }
 
@@ -106,8 +110,7 @@ TEST (BoutonAuto, ProgressionSansCapture)
 {
     ModulationProcessor processeur;   // never prepared: the capture holds no sample
     ModulationEditor::BoutonAuto bouton (processeur);
-    processeur.reglageAuto().ecrits.store (100);
-    EXPECT_EQ (bouton.progression(), 0.0f);
+    EXPECT_EQ (bouton.progression(), 0.0f);   // not 0 / 0
 }
 
 class BoutonAutoEditeur : public EditeurAffiche
@@ -126,7 +129,7 @@ protected:
     }
 
     void cliquerAuto() { cliquer (centre (*editeur->boutonAuto)); }
-    EtatAuto etat() const { return (EtatAuto) processeur.reglageAuto().etat.load(); }
+    EtatAuto etat() const { return processeur.reglageAuto().etat(); }
     const juce::String& libelle() const { return editeur->boutonAuto->libelle; }
     juce::String message()
     {
@@ -141,7 +144,7 @@ TEST_F (BoutonAutoEditeur, PasPretPuisEcoutePuisArret)
     // never activated: the capture has no room, the click ends in a failure
     cliquerAuto();
     EXPECT_EQ (etat(), EtatAuto::echec);
-    EXPECT_EQ (processeur.reglageAuto().arbreParametres, &processeur.arbreParametres());
+    EXPECT_EQ (processeur.reglageAuto().arbreParametres(), &processeur.arbreParametres());
     EXPECT_EQ (libelle(), "AUTO");
     EXPECT_EQ (editeur->boutonAuto->dernierEtat, (int) EtatAuto::echec);
     EXPECT_EQ (clics, 1);
@@ -178,13 +181,13 @@ TEST_F (BoutonAutoEditeur, PasPretPuisEcoutePuisArret)
 
 TEST_F (BoutonAutoEditeur, CalculNeFaitRien)
 {
-    processeur.reglageAuto().etat.store ((int) EtatAuto::calcul);
+    PiloteAuto pilote (processeur.reglageAuto());
+    pilote.calculer();
     cliquerAuto();
     EXPECT_EQ (etat(), EtatAuto::calcul);
     EXPECT_EQ (libelle(), utf8 ("CALCUL…"));
     EXPECT_EQ (clics, 1);
     EXPECT_TRUE (message().isEmpty());
-    processeur.reglageAuto().etat.store ((int) EtatAuto::repos);
 }
 
 TEST_F (BoutonAutoEditeur, CycleCompletPuisAnnulation)
@@ -192,12 +195,12 @@ TEST_F (BoutonAutoEditeur, CycleCompletPuisAnnulation)
     processeur.prepareToPlay (48000.0, 480);
     reglerParametre ("mix", 50.0f);
     reglerParametre ("depth", 50.0f);
-    processeur.reglageAuto().analyse = [] (const juce::AudioBuffer<float>&, double) {
+    processeur.reglageAuto().definirAnalyse ([] (const juce::AudioBuffer<float>&, double) {
         vantrel::autoreglage::Resultat r;
         r.valeurs = { { "mix", 30.0f }, { "depth", 80.0f } };
         r.message = "Voix : Doubler";
         return r;
-    };
+    });
 
     cliquerAuto();
     ASSERT_EQ (etat(), EtatAuto::ecoute);

@@ -4,6 +4,7 @@
 // committing. Every render also goes to rendus-controles/ beside the binary.
 
 #include "ImagesReference.h"
+#include "OutilsAuto.h"
 #include "OutilsControles.h"
 #include "editor/Bouton.h"
 #include "editor/BoutonAuto.h"
@@ -141,10 +142,10 @@ TEST_F (RenduControles, BoutonAuto)
         { "auto-applique-survol", EtatAuto::applique, 0, true, 0.0f },
         { "auto-echec", EtatAuto::echec, 0, false, 0.0f },
     };
+    PiloteAuto pilote (reglage);
     for (const auto& c : cas)
     {
-        reglage.etat.store ((int) c.etat);
-        reglage.ecrits.store (c.ecrits);
+        pilote.amener (c.etat, c.ecrits);
         bouton.rafraichir();
         bouton.survol = c.survol;
 
@@ -159,7 +160,7 @@ TEST_F (RenduControles, BoutonAuto)
         }
         comparerALaReference (image, c.nom);
     }
-    reglage.etat.store ((int) EtatAuto::repos);
+    pilote.reposer();
 }
 
 TEST_F (RenduControles, MenuDeLaSynchro)

@@ -8,6 +8,7 @@
 #include "editor/ModulationEditor.h"
 
 #include "ImagesReference.h"
+#include "OutilsAuto.h"
 #include "OutilsReseau.h"
 
 #include <gtest/gtest.h>
@@ -46,15 +47,15 @@ std::unique_ptr<essaisReseau::PairBrut> chefSi (bool relie)
     return relie ? std::make_unique<essaisReseau::PairBrut> (essaisReseau::base()) : nullptr;
 }
 
-void regler (ModulationProcessor& p, const CasRendu& c)
+void regler (ModulationProcessor& p, PiloteAuto& pilote, const CasRendu& c)
 {
     auto* mode = p.arbreParametres().getParameter ("mode");
     mode->setValueNotifyingHost (mode->convertTo0to1 ((float) c.mode));
     p.affichage().tempoConnu.store (c.tempoConnu);
     p.affichage().tempo.store (c.tempo);
     EXPECT_TRUE (essaisReseau::attendreLien (p.membre(), c.relie, 3000)) << c.nom;
+    pilote.amener (c.etat);
     p.reglageAuto().definirMessage (utf8 (c.message));
-    p.reglageAuto().etat.store ((int) c.etat);
 }
 
 // A status as the controller writes it after an adjustment, and one after a failure.
@@ -92,7 +93,8 @@ TEST_P (RenduEditeur, CommeLaReference)
 {
     const auto chef = chefSi (GetParam().relie);
     ModulationProcessor processeur;
-    regler (processeur, GetParam());
+    PiloteAuto pilote (processeur.reglageAuto());
+    regler (processeur, pilote, GetParam());
     ModulationEditor editeur (processeur);
     editeur.tic();
     verifierRendu (instantane (editeur), juce::String ("editeur-") + GetParam().nom);
@@ -134,7 +136,8 @@ TEST (RenduPied, StatutEtLien)
     {
         const auto chef = chefSi (c.relie);
         ModulationProcessor processeur;
-        regler (processeur, { c.nom, 0, true, 126.5, c.relie, c.message, c.etat });
+        PiloteAuto pilote (processeur.reglageAuto());
+        regler (processeur, pilote, { c.nom, 0, true, 126.5, c.relie, c.message, c.etat });
         ModulationEditor editeur (processeur);
         editeur.tic();
         verifierRendu (pied (editeur), c.nom);
