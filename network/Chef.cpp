@@ -23,7 +23,7 @@ Chef::~Chef()
         const std::lock_guard<std::mutex> l (verrouClients);
         clients.clear();
     }
-    membres.clear();
+    tableMembres.clear();
 }
 
 bool Chef::ecouter (int port)
@@ -81,7 +81,7 @@ Chef::Client* Chef::createConnectionObject()
 
 void Chef::traiterMessage (Client* client, const juce::var& message)
 {
-    auto& info = membres[client];
+    auto& info = tableMembres[client];
     if (info.numero == 0)
         info.numero = prochainNumero++;
     info.vuMs = juce::Time::getMillisecondCounter();
@@ -116,7 +116,7 @@ void Chef::traiterMessage (Client* client, const juce::var& message)
 
 void Chef::clientPerdu (Client* client)
 {
-    membres.erase (client);
+    tableMembres.erase (client);
     if (surChangement)
         surChangement();
 
@@ -160,5 +160,16 @@ void Chef::Client::connectionLost()
 void Chef::Client::messageReceived (const juce::MemoryBlock& message)
 {
     chef.traiterMessage (this, messageVersVar (message));
+}
+size_t Chef::nombreClients() const
+{
+    const std::lock_guard<std::mutex> l (verrouClients);
+    return clients.size();
+}
+
+Chef::Client* Chef::premierClient() const
+{
+    const std::lock_guard<std::mutex> l (verrouClients);
+    return clients.empty() ? nullptr : clients.front().get();
 }
 } // namespace vantrel::reseau

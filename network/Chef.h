@@ -30,9 +30,9 @@ struct InfoMembre
 /** Leader side of the instance network: accepts members on 127.0.0.1, greets each with
     "bienvenue" and keeps a table of them. The plug-in never runs it; it is the other end
     the tests speak to.
-    Threads: the accepting thread only appends to clients, under verrouClients; the
-    connection callbacks, traiterMessage, clientPerdu, the deferred removal, membres and
-    surChangement on the message thread. Construct, listen and destroy on the message
+    Threads: the accepting thread only appends to the connections, under verrouClients; the
+    connection callbacks, traiterMessage, clientPerdu, the deferred removal, the table of
+    members and surChangement on the message thread. Construct, listen and destroy on the message
     thread. */
 class Chef : private juce::Thread
 {
@@ -59,14 +59,25 @@ public:
     /** Forgets a member whose link was lost; its connection is freed later. Message thread. */
     void clientPerdu (Client* client);
 
+    /** Called after every change of the table of members. Message thread. */
     std::function<void()> surChangement;
-    int prochainNumero = 1;
-    std::mutex verrouClients;
-    std::vector<std::unique_ptr<Client>> clients;
-    std::shared_ptr<int> vivant;
-    std::map<Client*, InfoMembre> membres;
+
+    /** The members that spoke, by connection. Message thread. */
+    [[nodiscard]] const std::map<Client*, InfoMembre>& membres() const noexcept { return tableMembres; }
+
+    /** How many connections are open, those not yet heard from included. Any thread. */
+    [[nodiscard]] size_t nombreClients() const;
+
+    /** The oldest open connection, or null. Message thread: a lost one is freed there. */
+    [[nodiscard]] Client* premierClient() const;
 
 private:
+    int prochainNumero = 1;
+    mutable std::mutex verrouClients;
+    std::vector<std::unique_ptr<Client>> clients;
+    std::shared_ptr<int> vivant;
+    std::map<Client*, InfoMembre> tableMembres;
+
     void run() override;
     void retirerClient (Client* client);
 

@@ -56,7 +56,7 @@ TEST (BundleReseau, DeuxInstancesJoueesSeRelientRapportentEtObeissent)
     EXPECT_TRUE (attendre ([&]
     {
         int obeissants = 0;
-        for (const auto& [client, info] : chef.membres)
+        for (const auto& [client, info] : chef.membres())
         {
             if (info.plugin != "Sirvane" || info.parametres.size() != 15)
                 continue;

@@ -55,14 +55,13 @@ protected:
     /** The record of the only member, or null. */
     const InfoMembre* info() const
     {
-        return chef->membres.size() == 1 ? &chef->membres.begin()->second : nullptr;
+        return chef->membres().size() == 1 ? &chef->membres().begin()->second : nullptr;
     }
 
     void envoyerAuMembre (const juce::var& message)
     {
-        const std::lock_guard<std::mutex> l (chef->verrouClients);
-        ASSERT_EQ (chef->clients.size(), 1u);
-        chef->clients.front()->envoyerTrame (varVersMessage (message));
+        ASSERT_EQ (chef->nombreClients(), 1u);
+        chef->premierClient()->envoyerTrame (varVersMessage (message));
     }
 
     float brut (const char* id) const { return processeur->arbreParametres().getRawParameterValue (id)->load(); }
@@ -225,9 +224,9 @@ TEST_F (ChefEtProcesseur, LesMesuresPortentLesCretesDeLaPeriodeEtSArretentSansSo
     // More than 1000 ms since the last sound: nothing more is sent.
     mesures.dernierSignalMs = juce::Time::getMillisecondCounterHiRes() - 1000.0;
     essaisReseau::laisserTourner (350);
-    chef->membres.begin()->second.dernierMessage = juce::var();
+    const auto vu = info()->vuMs;   // the time of the member's last message of any kind
     essaisReseau::laisserTourner (700);
-    EXPECT_TRUE (info()->dernierMessage.isVoid());
+    EXPECT_EQ (info()->vuMs, vu);
 }
 
 TEST_F (ChefEtProcesseur, LesMesuresSuiventLesBlocsJoues)
@@ -294,11 +293,7 @@ protected:
         s.write (trame.getData(), (int) trame.getSize());
     }
 
-    size_t nombreClients()
-    {
-        const std::lock_guard<std::mutex> l (chef->verrouClients);
-        return chef->clients.size();
-    }
+    size_t nombreClients() { return chef->nombreClients(); }
 
     std::unique_ptr<Chef> chef = std::make_unique<Chef>();
     int changements = 0;
@@ -313,11 +308,11 @@ TEST_F (ChefSeul, NumeroteDansLOrdreDesPremiersMessages)
     ASSERT_TRUE (attendreQue ([this] { return nombreClients() == 2; }, 1000));
 
     ecrireTrame (*b, objet ({ { "type", "mesures" }, { "entree", -6.0 } }));
-    ASSERT_TRUE (attendreQue ([this] { return chef->membres.size() == 1; }, 1000));
+    ASSERT_TRUE (attendreQue ([this] { return chef->membres().size() == 1; }, 1000));
     ecrireTrame (*a, objet ({ { "type", "bonjour" }, { "id", "a" } }));
-    ASSERT_TRUE (attendreQue ([this] { return chef->membres.size() == 2; }, 1000));
+    ASSERT_TRUE (attendreQue ([this] { return chef->membres().size() == 2; }, 1000));
 
-    for (const auto& [client, info] : chef->membres)
+    for (const auto& [client, info] : chef->membres())
     {
         if (info.id == "a")
         {
@@ -345,10 +340,10 @@ TEST_F (ChefSeul, OublieUnMembrePerduPuisLibereSaConnexion)
     auto a = brancherBrut();
     ASSERT_TRUE (a != nullptr);
     ecrireTrame (*a, objet ({ { "type", "bonjour" } }));
-    ASSERT_TRUE (attendreQue ([this] { return chef->membres.size() == 1; }, 1000));
+    ASSERT_TRUE (attendreQue ([this] { return chef->membres().size() == 1; }, 1000));
 
     bool videAuChangement = false;
-    chef->surChangement = [this, &videAuChangement] { videAuChangement = chef->membres.empty(); };
+    chef->surChangement = [this, &videAuChangement] { videAuChangement = chef->membres().empty(); };
     a.reset();
     ASSERT_TRUE (attendreQue ([this] { return nombreClients() == 0; }, 1000));
     EXPECT_TRUE (videAuChangement);
@@ -360,7 +355,7 @@ TEST_F (ChefSeul, ChasseLePairQuiEnvoieUneMagieFausse)
     ASSERT_TRUE (a != nullptr);
     ecrireTrame (*a, objet ({ { "type", "bonjour" } }), 0x12345678);
     ASSERT_TRUE (attendreQue ([this] { return nombreClients() == 0; }, 1000));
-    EXPECT_TRUE (chef->membres.empty());
+    EXPECT_TRUE (chef->membres().empty());
 }
 
 TEST_F (ChefSeul, UneSuppressionEnAttenteNeFaitRienApresLaMortDuChef)
@@ -369,11 +364,8 @@ TEST_F (ChefSeul, UneSuppressionEnAttenteNeFaitRienApresLaMortDuChef)
     ASSERT_TRUE (a != nullptr);
     ASSERT_TRUE (attendreQue ([this] { return nombreClients() == 1; }, 1000));
 
-    Chef::Client* client = nullptr;
-    {
-        const std::lock_guard<std::mutex> l (chef->verrouClients);
-        client = chef->clients.front().get();
-    }
+    Chef::Client* client = chef->premierClient();
+    ASSERT_NE (client, nullptr);
 
     // The removal is posted, and the leader goes before it runs.
     chef->clientPerdu (client);
