@@ -1,8 +1,8 @@
 #include "autoadjust/Analyse.h"
 
-#include "core/FormatsValeurs.h"
-#include "core/Parametres.h"
-#include "core/Utf8.h"
+#include "core/common/FormatsValeurs.h"
+#include "core/common/Parametres.h"
+#include "core/common/Utf8.h"
 #include "core/engine/MoteurModulation.h"
 #include "core/engine/Rythme.h"
 

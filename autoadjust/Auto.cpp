@@ -1,7 +1,7 @@
 #include "autoadjust/Auto.h"
 
-#include "core/Parametres.h"
-#include "core/Utf8.h"
+#include "core/common/Parametres.h"
+#include "core/common/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "autoadjust/Instrument.h"
-#include "core/InstantaneParametres.h"
+#include "core/common/InstantaneParametres.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -3,7 +3,7 @@
 // What the engine benchmarks play, shared with the test that holds the engine's output on
 // it to a reference: the source, the settings, the settling and the automation.
 
-#include "core/InstantaneParametres.h"
+#include "core/common/InstantaneParametres.h"
 #include "core/engine/MoteurModulation.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "core/Branchement.h"
 
-#include "core/Parametres.h"
+#include "core/common/Parametres.h"
 #include "network/Messages.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // Saved state: the parameter tree as one line of XML in the framework's binary wrapper.
 #include "core/ModulationProcessor.h"
 
-#include "core/Parametres.h"
 #include "core/TexteEtat.h"
+#include "core/common/Parametres.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "core/FilMesures.h"
 
 #include "core/Decibels.h"
-#include "core/Parametres.h"
+#include "core/common/Parametres.h"
 #include "network/Messages.h"
 
 ModulationProcessor::FilMesures::FilMesures (ModulationProcessor& proprietaire)

@@ -3,7 +3,7 @@
 #include "core/AnalyseContexte.h"
 #include "core/Branchement.h"
 #include "core/FilMesures.h"
-#include "core/Parametres.h"
+#include "core/common/Parametres.h"
 #include "editor/ModulationEditor.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "autoadjust/Auto.h"
-#include "core/InstantaneParametres.h"
 #include "core/MesuresAffichage.h"
+#include "core/common/InstantaneParametres.h"
 #include "core/engine/MoteurModulation.h"
 #include "network/Membre.h"
 

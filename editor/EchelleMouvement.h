@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/FormatsValeurs.h"
-#include "core/InstantaneParametres.h"
-#include "core/Parametres.h"
-#include "core/Utf8.h"
+#include "core/common/FormatsValeurs.h"
+#include "core/common/InstantaneParametres.h"
+#include "core/common/Parametres.h"
+#include "core/common/Utf8.h"
 #include "core/engine/Balayages.h"
 #include "editor/CourbesEcran.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/FormatsValeurs.h"
-#include "core/InstantaneParametres.h"
-#include "core/Utf8.h"
+#include "core/common/FormatsValeurs.h"
+#include "core/common/InstantaneParametres.h"
+#include "core/common/Utf8.h"
 #include "core/engine/TablesVoix.h"
 
 #include <algorithm>

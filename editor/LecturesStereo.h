@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/FormatsValeurs.h"
-#include "core/Utf8.h"
+#include "core/common/FormatsValeurs.h"
+#include "core/common/Utf8.h"
 #include "editor/PaletteTheme.h"
 
 #include <cmath>

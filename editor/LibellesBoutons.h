@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/FormatsValeurs.h"
-#include "core/InstantaneParametres.h"
+#include "core/common/FormatsValeurs.h"
+#include "core/common/InstantaneParametres.h"
+#include "core/common/Mode.h"
 #include "core/engine/Rythme.h"
-#include "core/Mode.h"
-#include "core/FormatsValeurs.h"
 #include "editor/TextesControles.h"
 
 #include <juce_core/juce_core.h>

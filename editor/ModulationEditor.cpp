@@ -1,6 +1,6 @@
 #include "editor/ModulationEditor.h"
 
-#include "core/FormatsValeurs.h"
+#include "core/common/FormatsValeurs.h"
 #include "editor/Bouton.h"
 #include "editor/BoutonAuto.h"
 #include "editor/Ecran.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Utf8.h"
+#include "core/common/Utf8.h"
 #include "editor/PaletteTheme.h"
 
 #include <cmath>

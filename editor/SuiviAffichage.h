@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/InstantaneParametres.h"
+#include "core/common/InstantaneParametres.h"
 
 /** True when a setting that the display shows differs between two snapshots: mode, sync,
     note, voices, rate, depth, feedback, detune, both delays, width and tempo, each compared

@@ -1,6 +1,6 @@
 #include "editor/Synchro.h"
 
-#include "core/Parametres.h"
+#include "core/common/Parametres.h"
 #include "editor/OutilsDessin.h"
 #include "editor/PaletteTheme.h"
 #include "editor/Polices.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FormatsValeurs.h"
+#include "core/common/FormatsValeurs.h"
 #include "editor/OutilsDessin.h"
 
 #include <juce_core/juce_core.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Mode.h"
+#include "core/common/Mode.h"
 #include "core/engine/Avx2.h"
 #include "core/engine/Denormaux.h"
 #include "core/engine/DetecteurHilbert.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/InstantaneParametres.h"
+#include "core/common/InstantaneParametres.h"
 #include "core/engine/Avx2.h"
 #include "core/engine/CalculRapide.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/InstantaneParametres.h"
-#include "core/Mode.h"
+#include "core/common/InstantaneParametres.h"
+#include "core/common/Mode.h"
 #include "core/engine/CiblesModulation.h"
 #include "core/engine/EtagesFlanger.h"
 #include "core/engine/EtagesPhaser.h"

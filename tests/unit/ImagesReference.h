@@ -4,7 +4,7 @@
 // SIRVANE_ECRIRE_REFERENCES=1 the references are written instead (look at them before
 // committing). Every render is also written to a folder beside the test binary.
 
-#include "core/Utf8.h"
+#include "core/common/Utf8.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/InstantaneParametres.h"
+#include "core/common/InstantaneParametres.h"
 #include "core/engine/MoteurModulation.h"
 
 #include <algorithm>

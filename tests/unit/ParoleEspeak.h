@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Utf8.h"
+#include "core/common/Utf8.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

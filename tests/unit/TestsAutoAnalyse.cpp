@@ -1,5 +1,5 @@
 #include "autoadjust/Analyse.h"
-#include "core/Utf8.h"
+#include "core/common/Utf8.h"
 
 #include "ParoleEspeak.h"
 #include "SignauxSynthese.h"

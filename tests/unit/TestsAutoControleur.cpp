@@ -1,6 +1,6 @@
 #include "core/ModulationProcessor.h"
-#include "core/Parametres.h"
-#include "core/Utf8.h"
+#include "core/common/Parametres.h"
+#include "core/common/Utf8.h"
 
 #include "BoucleMessages.h"
 #include "ParoleEspeak.h"

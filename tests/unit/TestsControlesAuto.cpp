@@ -1,6 +1,6 @@
 #include "OutilsAuto.h"
 #include "OutilsControles.h"
-#include "core/Utf8.h"
+#include "core/common/Utf8.h"
 #include "editor/BoutonAuto.h"
 #include "editor/TextesControles.h"
 

@@ -1,5 +1,5 @@
 #include "OutilsControles.h"
-#include "core/Utf8.h"
+#include "core/common/Utf8.h"
 #include "editor/Bouton.h"
 #include "editor/LibellesBoutons.h"
 #include "editor/Modes.h"

@@ -1,6 +1,6 @@
 #include "OutilsControles.h"
-#include "core/Parametres.h"
-#include "core/Utf8.h"
+#include "core/common/Parametres.h"
+#include "core/common/Utf8.h"
 #include "editor/PaletteTheme.h"
 #include "editor/Synchro.h"
 #include "editor/TextesControles.h"

@@ -2,7 +2,7 @@
 // the all-pass frequency the engine used at that phase, in every mode and voice count.
 
 #include "core/ModulationProcessor.h"
-#include "core/Parametres.h"
+#include "core/common/Parametres.h"
 #include "core/engine/MoteurModulation.h"
 #include "core/engine/Rythme.h"
 #include "editor/CourbesEcran.h"

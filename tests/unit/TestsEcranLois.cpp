@@ -1,6 +1,6 @@
 // The display's scales, grids, information lines and readouts, with the texts the user reads.
 
-#include "core/Utf8.h"
+#include "core/common/Utf8.h"
 #include "core/engine/Rythme.h"
 #include "editor/EchelleMouvement.h"
 #include "editor/EchellePrises.h"

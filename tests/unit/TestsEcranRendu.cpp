@@ -6,7 +6,7 @@
 // (then look at them before committing); every render also goes to rendus-ecran/.
 
 #include "core/ModulationProcessor.h"
-#include "core/Utf8.h"
+#include "core/common/Utf8.h"
 #include "editor/Ecran.h"
 #include "editor/LecturesStereo.h"
 

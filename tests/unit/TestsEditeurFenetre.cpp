@@ -1,5 +1,5 @@
 #include "core/ModulationProcessor.h"
-#include "core/Parametres.h"
+#include "core/common/Parametres.h"
 #include "editor/DispositionEditeur.h"
 #include "editor/ModulationEditor.h"
 #include "editor/SuiviAffichage.h"

@@ -3,7 +3,7 @@
 // at them before committing). Every render also goes to rendus-editeur/ beside the binary.
 
 #include "core/ModulationProcessor.h"
-#include "core/Utf8.h"
+#include "core/common/Utf8.h"
 #include "editor/DispositionEditeur.h"
 #include "editor/ModulationEditor.h"
 

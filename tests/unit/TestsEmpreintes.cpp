@@ -2,7 +2,7 @@
 // taken from the code as it was, so that a change of structure shows any change of output.
 #include "OutilsReseau.h"
 #include "core/ModulationProcessor.h"
-#include "core/Parametres.h"
+#include "core/common/Parametres.h"
 #include "core/engine/MoteurModulation.h"
 #include "tests/Empreintes.h"
 

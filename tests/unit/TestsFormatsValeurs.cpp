@@ -1,5 +1,5 @@
-#include "core/FormatsValeurs.h"
-#include "core/Utf8.h"
+#include "core/common/FormatsValeurs.h"
+#include "core/common/Utf8.h"
 
 #include <gtest/gtest.h>
 

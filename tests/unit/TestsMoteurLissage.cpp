@@ -1,6 +1,6 @@
 #include "OutilsMoteur.h"
 
-#include "core/Parametres.h"
+#include "core/common/Parametres.h"
 #include "core/engine/CourbeDouce.h"
 #include "core/engine/FiltreSvf.h"
 

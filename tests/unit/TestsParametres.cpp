@@ -1,6 +1,6 @@
 #include "OutilsProcesseur.h"
 #include "core/ModulationProcessor.h"
-#include "core/Parametres.h"
+#include "core/common/Parametres.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/Decibels.h"
 #include "OutilsProcesseur.h"
 #include "core/ModulationProcessor.h"
-#include "core/Parametres.h"
+#include "core/common/Parametres.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "OutilsReseau.h"
 
 #include "core/ModulationProcessor.h"
-#include "core/Parametres.h"
-#include "core/Utf8.h"
+#include "core/common/Parametres.h"
+#include "core/common/Utf8.h"
 #include "network/Chef.h"
 #include "network/Membre.h"
 #include "network/Messages.h"

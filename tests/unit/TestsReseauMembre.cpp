@@ -1,7 +1,7 @@
 #include "OutilsReseau.h"
 
 #include "core/ModulationProcessor.h"
-#include "core/Utf8.h"
+#include "core/common/Utf8.h"
 #include "network/Json.h"
 #include "network/Membre.h"
 #include "network/Messages.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TableParametres.h"
+#include "core/common/TableParametres.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "core/Parametres.h"
+#include "core/common/Parametres.h"
 
 #include <cstdio>
 

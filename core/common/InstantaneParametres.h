@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Mode.h"
-#include "core/TableParametres.h"
+#include "core/common/Mode.h"
+#include "core/common/TableParametres.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Utf8.h"
+#include "core/common/Utf8.h"
 
 #include <juce_core/juce_core.h>
 
