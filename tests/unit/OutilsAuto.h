@@ -3,10 +3,26 @@
 #include "autoadjust/Auto.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+/** Feeds samples of sound to the capture in host-sized blocks, as the audio thread does. */
+inline void jouerSon (vantrel::autoreglage::Auto& reglage, int echantillons)
+{
+    juce::AudioBuffer<float> bloc (2, 480);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < bloc.getNumSamples(); ++i)
+            bloc.setSample (c, i, 0.3f * std::sin (0.05f * (float) i));
+    for (int fait = 0; fait < echantillons; fait += bloc.getNumSamples())
+    {
+        juce::AudioBuffer<float> morceau (bloc.getArrayOfWritePointers(), 2,
+                                          juce::jmin (bloc.getNumSamples(), echantillons - fait));
+        reglage.capturerBloc (morceau);
+    }
+}
 
 /** Takes a controller through its own operations into each state the AUTO button shows, as
     the clicks and the track's sound would: no field is set by hand. It installs an analysis
@@ -40,7 +56,7 @@ public:
         if (reglage.capacite() == 0)
             reglage.preparer (2, 48000.0);
         reglage.demarrer();
-        jouer (echantillons);
+        jouerSon (reglage, echantillons);
     }
 
     /** Analysing: the capture full, then the controller's tick. */
@@ -53,7 +69,7 @@ public:
             const std::lock_guard<std::mutex> garde (attente->verrou);
             attente->libre = false;
         }
-        jouer (reglage.capacite());
+        jouerSon (reglage, reglage.capacite());
         reglage.timerCallback();
     }
 
@@ -105,21 +121,6 @@ public:
             case EtatAuto::calcul: calculer(); break;
             case EtatAuto::applique: if (reglage.etat() != etat) appliquer ({}); break;
             case EtatAuto::echec: echouer (juce::String::fromUTF8 ("échec")); break;
-        }
-    }
-
-    /** Feeds samples of sound to the capture in host-sized blocks, as the audio thread does. */
-    void jouer (int echantillons)
-    {
-        juce::AudioBuffer<float> bloc (2, 480);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < bloc.getNumSamples(); ++i)
-                bloc.setSample (c, i, 0.3f * std::sin (0.05f * (float) i));
-        for (int fait = 0; fait < echantillons; fait += bloc.getNumSamples())
-        {
-            juce::AudioBuffer<float> morceau (bloc.getArrayOfWritePointers(), 2,
-                                              juce::jmin (bloc.getNumSamples(), echantillons - fait));
-            reglage.capturerBloc (morceau);
         }
     }
 

@@ -8,25 +8,6 @@
 
 using vantrel::autoreglage::EtatAuto;
 
-namespace
-{
-
-/** Feeds samples of sound to the capture in host-sized blocks, as the audio thread does. */
-void jouer (vantrel::autoreglage::Auto& reglage, int echantillons)
-{
-    juce::AudioBuffer<float> bloc (2, 480);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < bloc.getNumSamples(); ++i)
-            bloc.setSample (c, i, 0.3f * std::sin (0.05f * (float) i));
-    for (int fait = 0; fait < echantillons; fait += bloc.getNumSamples())
-    {
-        juce::AudioBuffer<float> morceau (bloc.getArrayOfWritePointers(), 2,
-                                          juce::jmin (bloc.getNumSamples(), echantillons - fait));
-        reglage.capturerBloc (morceau);
-    }
-}
-} // namespace
-
 TEST (BoutonAuto, LibelleDeLEcoute)
 {
     struct Cas { int ecrits, capacite; const char* libelle; };
@@ -156,11 +137,11 @@ TEST_F (BoutonAutoEditeur, PasPretPuisEcoutePuisArret)
     EXPECT_EQ (libelle(), utf8 ("LANCE LA LECTURE…"));   // at once, without a tick
     EXPECT_EQ (clics, 2);
 
-    jouer (processeur.reglageAuto(), 48000);
+    jouerSon (processeur.reglageAuto(), 48000);
     editeur->tic();
     EXPECT_EQ (libelle(), utf8 ("ÉCOUTE… 5 s"));
     EXPECT_NEAR (editeur->boutonAuto->derniereProgression, 1.0f / 6.0f, 1.0e-6f);
-    jouer (processeur.reglageAuto(), 240000 - 48000);
+    jouerSon (processeur.reglageAuto(), 240000 - 48000);
     EXPECT_TRUE (editeur->tic().boutonAuto);
     EXPECT_EQ (libelle(), utf8 ("ÉCOUTE… 2 s"));
 
@@ -204,7 +185,7 @@ TEST_F (BoutonAutoEditeur, CycleCompletPuisAnnulation)
 
     cliquerAuto();
     ASSERT_EQ (etat(), EtatAuto::ecoute);
-    jouer (processeur.reglageAuto(), 288000);
+    jouerSon (processeur.reglageAuto(), 288000);
     editeur->tic();
     EXPECT_EQ (etat(), EtatAuto::ecoute);   // the controller has not seen it yet
     EXPECT_EQ (libelle(), utf8 ("CALCUL…"));
