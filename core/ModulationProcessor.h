@@ -83,14 +83,9 @@ public:
     [[nodiscard]] vantrel::autoreglage::Auto& reglageAuto() noexcept { return reglage; }
     [[nodiscard]] const vantrel::autoreglage::Auto& reglageAuto() const noexcept { return reglage; }
 
-    /** Shared core of both block calls: the engine in metering periods, then the meters.
-        Audio thread. */
-    void traiterEtMesurer (juce::AudioBuffer<float>& tampon, int canaux, const InstantaneParametres& instantane,
-                           const PositionTransport& transport);
-
+private:
     class FilMesures;
 
-private:
     juce::AudioProcessorValueTreeState arbre;
     MoteurModulation moteurModulation;
     vantrel::reseau::Membre membreReseau;
@@ -108,6 +103,10 @@ private:
     // Last, so it is destroyed first: its destructor joins an analysis that reads the others.
     vantrel::autoreglage::Auto reglage;
 
+    /** Shared core of both block calls: the engine in metering periods, then the meters.
+        Audio thread. */
+    void traiterEtMesurer (juce::AudioBuffer<float>& tampon, int canaux, const InstantaneParametres& instantane,
+                           const PositionTransport& transport);
     bool preparerBloc (juce::AudioBuffer<float>& tampon, int canaux);
     void terminerPeriode (int canaux, int mode, double sommeLL, double sommeRR, double sommeLR, int trames);
 
