@@ -219,10 +219,10 @@ ModulationEditor::Repeints ModulationEditor::tic()
 
     // The rate knob is dimmed and shows the synced rate while Sync is on; nothing else
     // repaints it when the pill's state moves.
-    if (synchro->actif != dernierSyncActif || synchro->indexNote != derniereNoteSync)
+    if (synchro->estSynchronise() != dernierSyncActif || synchro->divisionAffichee() != derniereNoteSync)
     {
-        dernierSyncActif = synchro->actif;
-        derniereNoteSync = synchro->indexNote;
+        dernierSyncActif = synchro->estSynchronise();
+        derniereNoteSync = synchro->divisionAffichee();
         boutonDe (IndexBouton::rate)->repaint();
         r.boutonRate = true;
     }
@@ -331,14 +331,14 @@ juce::String ModulationEditor::libelleVoix() const
 
 bool ModulationEditor::synchroActive() const
 {
-    return synchro != nullptr && synchro->actif;
+    return synchro != nullptr && synchro->estSynchronise();
 }
 
 juce::String ModulationEditor::texteRateSynchro() const
 {
     if (! synchroActive())
         return {};
-    return texteRateAuTempo (synchro->indexNote, processeur.affichage().tempo.load(),
+    return texteRateAuTempo (synchro->divisionAffichee(), processeur.affichage().tempo.load(),
                              processeur.affichage().tempsParMesure.load());
 }
 

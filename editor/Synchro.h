@@ -33,12 +33,19 @@ public:
     void surChangementSync (float valeur);
     void surChangementNote (float valeur);
 
+    /** True while the pill shows Sync on. */
+    [[nodiscard]] bool estSynchronise() const noexcept { return actif; }
+    /** The division the pill shows, 0..10 (kept while Sync is off). */
+    [[nodiscard]] int divisionAffichee() const noexcept { return indexNote; }
+    /** True while the mouse is over the pill. */
+    [[nodiscard]] bool estSurvole() const noexcept { return survol; }
+
+private:
     juce::ParameterAttachment attacheSync;
     juce::ParameterAttachment attacheNote;
     bool actif = false;
     bool survol = false;
     int indexNote = 7;
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Synchro)
 };

@@ -60,6 +60,27 @@ private:
     juce::AudioProcessor& processeur;
 };
 
+/** A mouse event at a point of a component's own pixels, from the main mouse, for calling
+    the component's mouse callbacks directly when it is not on the screen. */
+inline juce::MouseEvent evenementSouris (juce::Component& c, juce::Point<float> p)
+{
+    const auto maintenant = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), p, {}, juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, maintenant, p,
+             maintenant, 0, false };
+}
+
+/** The mouse entering a component at its centre, or leaving it, as the framework tells it. */
+inline void survoler (juce::Component& c, bool dessus)
+{
+    const auto e = evenementSouris (c, c.getLocalBounds().toFloat().getCentre());
+    if (dessus)
+        c.mouseEnter (e);
+    else
+        c.mouseExit (e);
+}
+
 /** A processor and its editor in a window of its own, away from the X pointer so that the
     real mouse sends it nothing; the tests move a synthesised mouse instead. Skips when
     there is no display. */

@@ -115,13 +115,13 @@ TEST_F (RenduControles, Synchro)
     auto& pilule = *editeur.synchro;
     ASSERT_EQ (pilule.getBounds(), juce::Rectangle<int> (380, 502, 124, 20));
     comparerALaReference (photographier (pilule, fondCarte), "synchro-off");
-    pilule.survol = true;
+    survoler (pilule, true);
     comparerALaReference (photographier (pilule, fondCarte), "synchro-off-survol");
     regler ("sync", 1.0f);
     regler ("note", 7.0f);
     comparerALaReference (photographier (pilule, fondCarte), "synchro-1-2");
     regler ("note", 8.0f);
-    pilule.survol = false;
+    survoler (pilule, false);
     comparerALaReference (photographier (pilule, fondCarte), "synchro-1-bar");
 }
 

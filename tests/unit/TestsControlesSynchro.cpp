@@ -41,14 +41,14 @@ TEST (Synchro, SuitSesDeuxParametres)
     auto* note = arbre.getParameter ("note");
     note->setValueNotifyingHost (note->convertTo0to1 (3.0f));
     ModulationEditor::Synchro pilule (*arbre.getParameter ("sync"), *note);
-    EXPECT_FALSE (pilule.actif);
-    EXPECT_EQ (pilule.indexNote, 3);   // the initial updates report the current values
-    EXPECT_FALSE (pilule.survol);
+    EXPECT_FALSE (pilule.estSynchronise());
+    EXPECT_EQ (pilule.divisionAffichee(), 3);   // the initial updates report the current values
+    EXPECT_FALSE (pilule.estSurvole());
     EXPECT_EQ (pilule.getTooltip(), utf8 (infobulleSynchro));
 
     EXPECT_EQ (pilule.legende(), utf8 ("SYNC : OFF  ▾"));
     arbre.getParameter ("sync")->setValueNotifyingHost (1.0f);
-    EXPECT_TRUE (pilule.actif);
+    EXPECT_TRUE (pilule.estSynchronise());
     EXPECT_EQ (pilule.legende(), utf8 ("SYNC : 1/8D  ▾"));
     note->setValueNotifyingHost (note->convertTo0to1 (7.0f));
     EXPECT_EQ (pilule.legende(), utf8 ("SYNC : 1/2  ▾"));
@@ -58,10 +58,10 @@ TEST (Synchro, SuitSesDeuxParametres)
     for (const auto& c : cas)
     {
         pilule.surChangementNote (c.valeur);
-        EXPECT_EQ (pilule.indexNote, c.index) << c.valeur;
+        EXPECT_EQ (pilule.divisionAffichee(), c.index) << c.valeur;
     }
     pilule.surChangementSync (0.5f);
-    EXPECT_FALSE (pilule.actif);
+    EXPECT_FALSE (pilule.estSynchronise());
 }
 
 TEST (Synchro, MenuDouzeArticlesUnSeulCoche)
@@ -103,8 +103,8 @@ TEST (Synchro, ChoixDuMenu)
     ModulationEditor::Synchro::surChoixMenu (sur, 2 + 3);
     EXPECT_EQ (journal.evenements,
                juce::StringArray ({ "debut note", "note 3", "fin note", "debut sync", "sync 1", "fin sync" }));
-    EXPECT_TRUE (pilule->actif);
-    EXPECT_EQ (pilule->indexNote, 3);
+    EXPECT_TRUE (pilule->estSynchronise());
+    EXPECT_EQ (pilule->divisionAffichee(), 3);
 
     // the ticked item again: nothing
     journal.evenements.clear();
@@ -119,8 +119,8 @@ TEST (Synchro, ChoixDuMenu)
     journal.evenements.clear();
     ModulationEditor::Synchro::surChoixMenu (sur, 1);
     EXPECT_EQ (journal.evenements, juce::StringArray ({ "debut sync", "sync 0", "fin sync" }));
-    EXPECT_FALSE (pilule->actif);
-    EXPECT_EQ (pilule->indexNote, 10);
+    EXPECT_FALSE (pilule->estSynchronise());
+    EXPECT_EQ (pilule->divisionAffichee(), 10);
 
     // dismissed, or answered after the pill is gone: nothing
     journal.evenements.clear();
@@ -176,7 +176,7 @@ TEST_F (SynchroEditeur, SurvolEtCouleurs)
 {
     auto& pilule = *editeur->synchro;
     deplacer (centre (pilule));
-    EXPECT_TRUE (pilule.survol);
+    EXPECT_TRUE (pilule.estSurvole());
     deplacer (centre (pilule) + juce::Point<float> (0.0f, 30.0f));
-    EXPECT_FALSE (pilule.survol);
+    EXPECT_FALSE (pilule.estSurvole());
 }
