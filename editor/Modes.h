@@ -27,11 +27,16 @@ public:
     /** The attachment's callback: the plain value, rounded half to even, clamped to 0..3. */
     void surChangementMode (float valeur);
 
+    /** The mode the selector shows as chosen, 0..3. */
+    [[nodiscard]] int modeAffiche() const noexcept { return modeActif; }
+    /** The cell under the mouse, or -1. */
+    [[nodiscard]] int celluleSurvolee() const noexcept { return survol; }
+
+private:
     juce::ParameterAttachment attache;
     int modeActif = 0;
     int survol = -1;
 
-private:
     void dessinerIcone (juce::Graphics& g, int mode, float gx, juce::Colour encre1, juce::Colour encre2) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Modes)

@@ -41,8 +41,8 @@ TEST (Modes, SuitLeParametreArrondiAuPair)
     auto& parametre = *processeur.arbreParametres().getParameter ("mode");
     parametre.setValueNotifyingHost (parametre.convertTo0to1 (2.0f));
     auto modes = creerModes (parametre);
-    EXPECT_EQ (modes->modeActif, 2);   // the initial update reports the current value at once
-    EXPECT_EQ (modes->survol, -1);
+    EXPECT_EQ (modes->modeAffiche(), 2);   // the initial update reports the current value at once
+    EXPECT_EQ (modes->celluleSurvolee(), -1);
     EXPECT_EQ (modes->getTooltip(), utf8 (infobulleModes));
     EXPECT_EQ (modes->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 
@@ -51,12 +51,12 @@ TEST (Modes, SuitLeParametreArrondiAuPair)
     for (const auto& c : cas)
     {
         modes->surChangementMode (c.valeur);
-        EXPECT_EQ (modes->modeActif, c.mode) << c.valeur;
+        EXPECT_EQ (modes->modeAffiche(), c.mode) << c.valeur;
     }
 
     // a host change on the message thread reaches the selector at once
     parametre.setValueNotifyingHost (parametre.convertTo0to1 (1.0f));
-    EXPECT_EQ (modes->modeActif, 1);
+    EXPECT_EQ (modes->modeAffiche(), 1);
 }
 
 TEST_F (ModesEditeur, UnClicUnGesteComplet)
@@ -66,7 +66,7 @@ TEST_F (ModesEditeur, UnClicUnGesteComplet)
 
     cliquer (cellule (modes, 2));
     EXPECT_EQ (journal.evenements, juce::StringArray ({ "debut mode", "mode 2", "fin mode" }));
-    EXPECT_EQ (modes.modeActif, 2);
+    EXPECT_EQ (modes.modeAffiche(), 2);
     EXPECT_EQ (valeurPlaine ("mode"), 2.0f);
 
     // the cell already selected sends nothing to the host
@@ -82,21 +82,21 @@ TEST_F (ModesEditeur, UnClicUnGesteComplet)
     glisser (cellule (modes, 3), cellule (modes, 0));
     relacher (cellule (modes, 0));
     EXPECT_EQ (journal.evenements, juce::StringArray ({ "debut mode", "mode 3", "fin mode" }));
-    EXPECT_EQ (modes.modeActif, 3);
+    EXPECT_EQ (modes.modeAffiche(), 3);
 }
 
 TEST_F (ModesEditeur, SurvolSuitLaSouris)
 {
     auto& modes = *editeur->modes;
-    EXPECT_EQ (modes.survol, -1);
+    EXPECT_EQ (modes.celluleSurvolee(), -1);
     deplacer (cellule (modes, 1));
-    EXPECT_EQ (modes.survol, 1);
+    EXPECT_EQ (modes.celluleSurvolee(), 1);
     deplacer (cellule (modes, 1) + juce::Point<float> (40.0f, 10.0f));
-    EXPECT_EQ (modes.survol, 1);
+    EXPECT_EQ (modes.celluleSurvolee(), 1);
     deplacer (modes.getPosition().toFloat() + juce::Point<float> (259.5f, 30.0f));   // a gap
-    EXPECT_EQ (modes.survol, -1);
+    EXPECT_EQ (modes.celluleSurvolee(), -1);
     deplacer (cellule (modes, 3));
-    EXPECT_EQ (modes.survol, 3);
+    EXPECT_EQ (modes.celluleSurvolee(), 3);
     deplacer ({ 500.0f, 600.0f });   // out of the selector
-    EXPECT_EQ (modes.survol, -1);
+    EXPECT_EQ (modes.celluleSurvolee(), -1);
 }

@@ -69,7 +69,11 @@ TEST_F (RenduControles, Modes)
     for (const auto& c : cas)
     {
         regler ("mode", (float) c.mode);
-        modes.survol = c.survol;
+        if (c.survol < 0)
+            survoler (modes, false);
+        else   // the mouse inside the hovered cell
+            modes.mouseMove (evenementSouris (modes, { debutCellule (1048.0f, c.survol) + 20.0f, 30.0f }));
+        ASSERT_EQ (modes.celluleSurvolee(), c.survol);
         comparerALaReference (photographier (modes, fondSombre), c.nom);
     }
 }
