@@ -34,13 +34,21 @@ public:
     /** Called after every click; the window repaints its footer with it. */
     std::function<void()> surClic;
 
+    // What the last refresh stored, as paint draws it.
+    [[nodiscard]] const juce::String& libelleActuel() const noexcept { return libelle; }
+    /** The controller's state (an EtatAuto) at the last refresh. */
+    [[nodiscard]] int etatAffiche() const noexcept { return dernierEtat; }
+    [[nodiscard]] float progressionAffichee() const noexcept { return derniereProgression; }
+    /** True while the mouse is over the button. */
+    [[nodiscard]] bool estSurvole() const noexcept { return survol; }
+
+private:
     ModulationProcessor& processeur;
     juce::String libelle;
     int dernierEtat = 0;
     float derniereProgression = 0.0f;
     bool survol = false;
 
-private:
     juce::String calculerLibelle() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BoutonAuto)

@@ -46,10 +46,10 @@ TEST (BoutonAuto, Construction)
     ModulationEditor editeur (processeur);
     auto& bouton = *editeur.boutonAuto;
     EXPECT_EQ (bouton.getBounds(), juce::Rectangle<int> (868, 14, 196, 32));
-    EXPECT_EQ (bouton.libelle, "AUTO");   // the first refresh ran
-    EXPECT_EQ (bouton.dernierEtat, (int) EtatAuto::repos);
-    EXPECT_EQ (bouton.derniereProgression, 0.0f);
-    EXPECT_FALSE (bouton.survol);
+    EXPECT_EQ (bouton.libelleActuel(), "AUTO");   // the first refresh ran
+    EXPECT_EQ (bouton.etatAffiche(), (int) EtatAuto::repos);
+    EXPECT_EQ (bouton.progressionAffichee(), 0.0f);
+    EXPECT_FALSE (bouton.estSurvole());
     EXPECT_TRUE (bouton.surClic != nullptr);
     EXPECT_EQ (bouton.getTooltip(), utf8 (infobulleAuto) + utf8 (infobulleAutoSuite));
     EXPECT_TRUE (bouton.getTooltip().contains (utf8 ("d'avant. Il reconnaît")));
@@ -77,11 +77,11 @@ TEST (BoutonAuto, RepeintSurChangementOuPendantLaPulsation)
     pilote.calculer();
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE (bouton.rafraichir()) << i;   // the pulse
-    EXPECT_EQ (bouton.libelle, utf8 ("CALCUL…"));
+    EXPECT_EQ (bouton.libelleActuel(), utf8 ("CALCUL…"));
 
     pilote.echouer ("x");
     EXPECT_TRUE (bouton.rafraichir());
-    EXPECT_EQ (bouton.libelle, "AUTO");
+    EXPECT_EQ (bouton.libelleActuel(), "AUTO");
     EXPECT_FALSE (bouton.rafraichir());
     pilote.reposer();
     EXPECT_TRUE (bouton.rafraichir());   // same label, another state
@@ -111,7 +111,7 @@ protected:
 
     void cliquerAuto() { cliquer (centre (*editeur->boutonAuto)); }
     EtatAuto etat() const { return processeur.reglageAuto().etat(); }
-    const juce::String& libelle() const { return editeur->boutonAuto->libelle; }
+    const juce::String& libelle() const { return editeur->boutonAuto->libelleActuel(); }
     juce::String message()
     {
         return processeur.reglageAuto().copierMessage();
@@ -127,7 +127,7 @@ TEST_F (BoutonAutoEditeur, PasPretPuisEcoutePuisArret)
     EXPECT_EQ (etat(), EtatAuto::echec);
     EXPECT_EQ (processeur.reglageAuto().arbreParametres(), &processeur.arbreParametres());
     EXPECT_EQ (libelle(), "AUTO");
-    EXPECT_EQ (editeur->boutonAuto->dernierEtat, (int) EtatAuto::echec);
+    EXPECT_EQ (editeur->boutonAuto->etatAffiche(), (int) EtatAuto::echec);
     EXPECT_EQ (clics, 1);
 
     // after a failure a click starts again
@@ -140,7 +140,7 @@ TEST_F (BoutonAutoEditeur, PasPretPuisEcoutePuisArret)
     jouerSon (processeur.reglageAuto(), 48000);
     editeur->tic();
     EXPECT_EQ (libelle(), utf8 ("ÉCOUTE… 5 s"));
-    EXPECT_NEAR (editeur->boutonAuto->derniereProgression, 1.0f / 6.0f, 1.0e-6f);
+    EXPECT_NEAR (editeur->boutonAuto->progressionAffichee(), 1.0f / 6.0f, 1.0e-6f);
     jouerSon (processeur.reglageAuto(), 240000 - 48000);
     EXPECT_TRUE (editeur->tic().boutonAuto);
     EXPECT_EQ (libelle(), utf8 ("ÉCOUTE… 2 s"));
@@ -196,7 +196,7 @@ TEST_F (BoutonAutoEditeur, CycleCompletPuisAnnulation)
     ASSERT_EQ (etat(), EtatAuto::applique);
     pomperMessages (80);
     EXPECT_EQ (libelle(), utf8 ("ANNULER L'AUTO"));
-    EXPECT_EQ (editeur->boutonAuto->dernierEtat, (int) EtatAuto::applique);
+    EXPECT_EQ (editeur->boutonAuto->etatAffiche(), (int) EtatAuto::applique);
     EXPECT_EQ (valeurPlaine ("mix"), 30.0f);
     EXPECT_EQ (valeurPlaine ("depth"), 80.0f);
 
@@ -216,9 +216,9 @@ TEST_F (BoutonAutoEditeur, Survol)
 {
     auto& bouton = *editeur->boutonAuto;
     deplacer (centre (bouton));
-    EXPECT_TRUE (bouton.survol);
+    EXPECT_TRUE (bouton.estSurvole());
     EXPECT_EQ (sousLaSouris(), &bouton);
     EXPECT_EQ (dynamic_cast<juce::TooltipClient*> (sousLaSouris())->getTooltip(), bouton.getTooltip());
     deplacer ({ 500.0f, 30.0f });
-    EXPECT_FALSE (bouton.survol);
+    EXPECT_FALSE (bouton.estSurvole());
 }

@@ -151,7 +151,7 @@ TEST_F (RenduControles, BoutonAuto)
     {
         pilote.amener (c.etat, c.ecrits);
         bouton.rafraichir();
-        bouton.survol = c.survol;
+        survoler (bouton, c.survol);
 
         // the pulse is a function of the clock: drawn at a chosen phase
         juce::Image image (juce::Image::RGB, juce::roundToInt (echelle * (float) bouton.getWidth()),
