@@ -37,19 +37,31 @@ public:
     /** When set, replaces the title. */
     std::function<juce::String()> titreImpose;
 
-    juce::Slider curseur;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attache;
-    juce::String titre, texteMin, texteMax, sousTitre;
-    bool grand = false;
-    std::function<juce::String (double)> formatValeur;
-
     /** The title and the value text as the next paint draws them. */
     juce::String titreAffiche() const;
     juce::String texteValeurAffiche() const;
     bool inactif() const;
 
+    /** The invisible slider that takes the drags, as the knob set it up. */
+    [[nodiscard]] const juce::Slider& curseurSaisie() const noexcept { return curseur; }
+    /** The title given at construction, drawn unless titreImpose replaces it. */
+    [[nodiscard]] const juce::String& titreDeBase() const noexcept { return titre; }
+    /** The labels at the start and at the end of the sweep. */
+    [[nodiscard]] const juce::String& libelleDebut() const noexcept { return texteMin; }
+    [[nodiscard]] const juce::String& libelleFin() const noexcept { return texteMax; }
+    /** The line under the value; empty for none. */
+    [[nodiscard]] const juce::String& sousTitreAffiche() const noexcept { return sousTitre; }
+    /** True for the large geometry (226 x 236), false for the small one (160 x 128). */
+    [[nodiscard]] bool estGrand() const noexcept { return grand; }
+
 private:
     void surChangementValeur();
+
+    juce::Slider curseur;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attache;
+    juce::String titre, texteMin, texteMax, sousTitre;
+    bool grand = false;
+    std::function<juce::String (double)> formatValeur;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Bouton)
 };

@@ -16,7 +16,7 @@ using BoutonsEditeur = EditeurAffiche;
 // the centre of a knob's body, in window coordinates
 juce::Point<float> corps (const ModulationEditor::Bouton& b)
 {
-    return b.getPosition().toFloat() + b.curseur.getBounds().toFloat().getCentre();
+    return b.getPosition().toFloat() + b.curseurSaisie().getBounds().toFloat().getCentre();
 }
 } // namespace
 
@@ -27,31 +27,31 @@ TEST (Bouton, DeuxGeometries)
     const auto& mix = *editeur.boutonDe (IndexBouton::mix);
     const auto& depth = *editeur.boutonDe (IndexBouton::depth);
 
-    EXPECT_TRUE (mix.grand);
+    EXPECT_TRUE (mix.estGrand());
     EXPECT_EQ (mix.getBounds(), juce::Rectangle<int> (40, 392, 226, 236));
-    EXPECT_EQ (mix.curseur.getBounds(), juce::Rectangle<int> (50, 41, 126, 126));
-    EXPECT_EQ (mix.curseur.getMouseDragSensitivity(), 320);
-    EXPECT_EQ (mix.sousTitre, utf8 ("le mélange : ton son ↔ l'effet"));
+    EXPECT_EQ (mix.curseurSaisie().getBounds(), juce::Rectangle<int> (50, 41, 126, 126));
+    EXPECT_EQ (mix.curseurSaisie().getMouseDragSensitivity(), 320);
+    EXPECT_EQ (mix.sousTitreAffiche(), utf8 ("le mélange : ton son ↔ l'effet"));
 
-    EXPECT_FALSE (depth.grand);
-    EXPECT_EQ (depth.curseur.getBounds(), juce::Rectangle<int> (47, 25, 66, 66));
-    EXPECT_EQ (depth.curseur.getMouseDragSensitivity(), 240);
-    EXPECT_TRUE (depth.sousTitre.isEmpty());
+    EXPECT_FALSE (depth.estGrand());
+    EXPECT_EQ (depth.curseurSaisie().getBounds(), juce::Rectangle<int> (47, 25, 66, 66));
+    EXPECT_EQ (depth.curseurSaisie().getMouseDragSensitivity(), 240);
+    EXPECT_TRUE (depth.sousTitreAffiche().isEmpty());
 
     for (int i = 0; i < nombreBoutons; ++i)
     {
         auto& b = *editeur.boutonDe ((B) i);
         const auto& t = textesBouton ((B) i);
-        EXPECT_EQ (b.titre, utf8 (t.titre)) << i;
-        EXPECT_EQ (b.texteMin, utf8 (t.texteDebut)) << i;
-        EXPECT_EQ (b.texteMax, utf8 (t.texteFin)) << i;
+        EXPECT_EQ (b.titreDeBase(), utf8 (t.titre)) << i;
+        EXPECT_EQ (b.libelleDebut(), utf8 (t.texteDebut)) << i;
+        EXPECT_EQ (b.libelleFin(), utf8 (t.texteFin)) << i;
         EXPECT_EQ (b.getTooltip(), utf8 (t.infobulle)) << i;
-        EXPECT_EQ (b.curseur.getSliderStyle(), juce::Slider::RotaryVerticalDrag) << i;
-        EXPECT_EQ (b.curseur.getTextBoxPosition(), juce::Slider::NoTextBox) << i;
-        EXPECT_FLOAT_EQ (b.curseur.getRotaryParameters().startAngleRadians, 3.9269915f) << i;
-        EXPECT_FLOAT_EQ (b.curseur.getRotaryParameters().endAngleRadians, 8.6393795f) << i;
-        EXPECT_TRUE (b.curseur.getRotaryParameters().stopAtEnd) << i;
-        EXPECT_EQ (&b.curseur.getLookAndFeel(), &sansDessin) << i;
+        EXPECT_EQ (b.curseurSaisie().getSliderStyle(), juce::Slider::RotaryVerticalDrag) << i;
+        EXPECT_EQ (b.curseurSaisie().getTextBoxPosition(), juce::Slider::NoTextBox) << i;
+        EXPECT_FLOAT_EQ (b.curseurSaisie().getRotaryParameters().startAngleRadians, 3.9269915f) << i;
+        EXPECT_FLOAT_EQ (b.curseurSaisie().getRotaryParameters().endAngleRadians, 8.6393795f) << i;
+        EXPECT_TRUE (b.curseurSaisie().getRotaryParameters().stopAtEnd) << i;
+        EXPECT_EQ (&b.curseurSaisie().getLookAndFeel(), &sansDessin) << i;
 
         // only the slider takes the mouse
         bool enfants = false, lui = true;
@@ -60,8 +60,9 @@ TEST (Bouton, DeuxGeometries)
         EXPECT_TRUE (enfants) << i;
 
         auto* parametre = processeur.arbreParametres().getParameter (t.identifiant);
-        EXPECT_TRUE (b.curseur.isDoubleClickReturnEnabled()) << i;
-        EXPECT_FLOAT_EQ ((float) b.curseur.getDoubleClickReturnValue(), parametre->convertFrom0to1 (parametre->getDefaultValue()))
+        EXPECT_TRUE (b.curseurSaisie().isDoubleClickReturnEnabled()) << i;
+        EXPECT_FLOAT_EQ ((float) b.curseurSaisie().getDoubleClickReturnValue(),
+                         parametre->convertFrom0to1 (parametre->getDefaultValue()))
             << i;
     }
 }

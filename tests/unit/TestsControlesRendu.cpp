@@ -94,7 +94,7 @@ TEST_F (RenduControles, Boutons)
     for (const auto& c : cas)
     {
         regler (c.id, c.valeur);
-        c.bouton->setSize (c.bouton->grand ? 226 : 160, c.bouton->grand ? 236 : 128);
+        c.bouton->setSize (c.bouton->estGrand() ? 226 : 160, c.bouton->estGrand() ? 236 : 128);
         comparerALaReference (photographier (*c.bouton, fondCarte), c.nom);
     }
 }
