@@ -98,8 +98,7 @@ void EcranSansCouche (benchmark::State& etat)
     juce::Image image (juce::Image::ARGB, juce::roundToInt (1048 * echelle), juce::roundToInt (230 * echelle), true);
     for (auto _ : etat)
     {
-        s.ecran.couche = {};
-        s.ecran.couchePrises = {};
+        s.ecran.oublierCouches();
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (echelle));
         s.ecran.paint (g);

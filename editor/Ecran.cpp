@@ -193,6 +193,12 @@ bool ModulationEditor::Ecran::memeCle (const CleCouche& a, const CleCouche& b)
            && ! reglagesAffichesDifferents (a.reglages, b.reglages);
 }
 
+void ModulationEditor::Ecran::oublierCouches()
+{
+    couche = {};
+    couchePrises = {};
+}
+
 void ModulationEditor::Ecran::paint (juce::Graphics& g)
 {
     const auto s = processeur.prendreInstantane();

@@ -62,6 +62,27 @@ public:
     juce::Rectangle<int> zoneGonio() const;
     juce::Rectangle<int> zoneLectures() const;
 
+    // What the editor's timer saw at its last repaint decision.
+    [[nodiscard]] int indexHistoriqueSuivi() const noexcept { return dernierIndexHistorique; }
+    [[nodiscard]] int indexAnneauSuivi() const noexcept { return dernierIndexAnneau; }
+    [[nodiscard]] double phaseSuivie() const noexcept { return dernierePhase; }
+
+    /** The goniometer's auto-scale as the last paint left it; 0 before the first. */
+    [[nodiscard]] float echelleGoniometre() const noexcept { return echelleGonio; }
+    /** Starts the auto-scale at one another display reached (its echelleGoniometre()), so a
+        display built in its place draws the same dots at its first paint. */
+    void reprendreEchelleGoniometre (float echelle) noexcept { echelleGonio = echelle; }
+
+    /** The boxes of the movement (or takes) panel and of the stereo panel, in the display's
+        pixels, as the last layout placed them. */
+    [[nodiscard]] juce::Rectangle<float> zonePanneauMouvement() const noexcept { return zoneMouvement; }
+    [[nodiscard]] juce::Rectangle<float> zonePanneauStereo() const noexcept { return zoneStereo; }
+
+    /** Drops the cached layers (the fixed one and the takes' traces): the next paint draws
+        them whole again. */
+    void oublierCouches();
+
+private:
     ModulationProcessor& processeur;
 
     // What the editor's timer saw at its last repaint decision; written by the timer only.
@@ -89,7 +110,6 @@ public:
     CleCouche cleTraces;
     int32_t compteTraces = 0;
 
-private:
     /** The readouts as the stereo panel shows them. */
     struct Lectures
     {

@@ -223,7 +223,7 @@ TEST (GoniometreEcran, MonteAussitotPuisRedescend)
 
     scene.peindre();
     const auto crete = 1.8f * 0.70710677f;
-    EXPECT_FLOAT_EQ (scene.ecran.echelleGonio, crete);
+    EXPECT_FLOAT_EQ (scene.ecran.echelleGoniometre(), crete);
 
     // the signal stops: zeros in the rings, the scale falls 8 % of the gap a paint
     for (int k = 0; k < 1400; ++k)
@@ -232,14 +232,14 @@ TEST (GoniometreEcran, MonteAussitotPuisRedescend)
         a.anneauDroite[(size_t) ((2000 + k) & 2047)].store (0.0f);
     }
     a.indexAnneau.store (3400);
-    const auto avant = scene.ecran.echelleGonio;
+    const auto avant = scene.ecran.echelleGoniometre();
     const auto image = scene.peindre();
-    EXPECT_FLOAT_EQ (scene.ecran.echelleGonio, suivreEchelleGonio (avant, 1.0e-6f * 0.70710677f));
+    EXPECT_FLOAT_EQ (scene.ecran.echelleGoniometre(), suivreEchelleGonio (avant, 1.0e-6f * 0.70710677f));
 
     // the dots gather at the centre (783, 123) while the scale falls
     EXPECT_GT (pixelsDessines (image, { 780, 120, 7, 7 }), 0);
     int peintures = 0;
-    while (scene.ecran.echelleGonio > 1.0e-5f && peintures++ < 300)
+    while (scene.ecran.echelleGoniometre() > 1.0e-5f && peintures++ < 300)
         scene.peindre();
     EXPECT_LT (peintures, 300);
 }
@@ -252,7 +252,7 @@ TEST (GoniometreEcran, PremiersPairesApresChargement)
     a.anneauDroite[0].store (0.25f);
     a.indexAnneau.store (3);
     scene.peindre();
-    EXPECT_FLOAT_EQ (scene.ecran.echelleGonio, 0.5f * 0.70710677f);
+    EXPECT_FLOAT_EQ (scene.ecran.echelleGoniometre(), 0.5f * 0.70710677f);
 }
 
 //==============================================================================
@@ -273,9 +273,9 @@ TEST (TimerEcran, RepeintQuandSesDonneesBougent)
     auto& p = f.processeur;
     EXPECT_TRUE (f.editeur.tic().ecran);   // the counters start at -1
     EXPECT_FALSE (f.editeur.tic().ecran);
-    EXPECT_EQ (f.editeur.ecran->dernierIndexHistorique, 0);
-    EXPECT_EQ (f.editeur.ecran->dernierIndexAnneau, 0);
-    EXPECT_EQ (f.editeur.ecran->dernierePhase, 0.0);
+    EXPECT_EQ (f.editeur.ecran->indexHistoriqueSuivi(), 0);
+    EXPECT_EQ (f.editeur.ecran->indexAnneauSuivi(), 0);
+    EXPECT_EQ (f.editeur.ecran->phaseSuivie(), 0.0);
 
     struct Cas { const char* id; float valeur; bool repeint; };
     const Cas cas[] = {
@@ -299,7 +299,7 @@ TEST (TimerEcran, RepeintQuandSesDonneesBougent)
     p.moteur().affichagePhaseDouble.store (1.25);
     EXPECT_TRUE (f.editeur.tic().ecran);
     EXPECT_FALSE (f.editeur.tic().ecran);
-    EXPECT_EQ (f.editeur.ecran->dernierePhase, 1.25);
+    EXPECT_EQ (f.editeur.ecran->phaseSuivie(), 1.25);
 
     // a NaN phase never compares equal
     p.moteur().affichagePhaseDouble.store (std::nan (""));
@@ -328,9 +328,9 @@ TEST (FenetreEcran, PlaceEtInfobulle)
     EXPECT_TRUE (e.isVisible());
     EXPECT_EQ (e.getParentComponent(), &f.editeur);
     EXPECT_TRUE (e.getTooltip().startsWith (utf8 ("À gauche, LE MOUVEMENT : ")));
-    EXPECT_EQ (e.zoneMouvement, juce::Rectangle<float> (52, 34, 606, 168));
-    EXPECT_EQ (e.zoneStereo, juce::Rectangle<float> (694, 34, 338, 186));
-    EXPECT_EQ (e.echelleGonio, 0.0f);
+    EXPECT_EQ (e.zonePanneauMouvement(), juce::Rectangle<float> (52, 34, 606, 168));
+    EXPECT_EQ (e.zonePanneauStereo(), juce::Rectangle<float> (694, 34, 338, 186));
+    EXPECT_EQ (e.echelleGoniometre(), 0.0f);
 }
 
 //==============================================================================
@@ -364,12 +364,12 @@ TEST (CoucheEcran, SuitModeThemeEtEchelle)
     {
         regler (vieille.processeur, "mode", (float) c.mode);
         paletteCourante = c.theme;
-        const auto echelleGonio = vieille.ecran.echelleGonio;
+        const auto echelleGonio = vieille.ecran.echelleGoniometre();
         const auto image = vieille.ecran.createComponentSnapshot (vieille.ecran.getLocalBounds(), true, c.echelle);
 
         ModulationEditor::Ecran neuve (vieille.processeur);
         neuve.setSize (1048, 230);
-        neuve.echelleGonio = echelleGonio;   // the same scale before the paint, so the same dots
+        neuve.reprendreEchelleGoniometre (echelleGonio);   // the same scale before the paint, so the same dots
         EXPECT_TRUE (memesPixels (image, neuve.createComponentSnapshot (neuve.getLocalBounds(), true, c.echelle))) << c.id;
     }
     paletteCourante = &paletteClaire;
@@ -431,12 +431,12 @@ TEST (CoucheEcran, TracesGlisseesCommeRedessinees)
         for (int tic = 0; tic < 3; ++tic)
         {
             jouer (scene.processeur, 0.1);
-            const auto echelleGonio = scene.ecran.echelleGonio;
+            const auto echelleGonio = scene.ecran.echelleGoniometre();
             const auto glissee = scene.ecran.createComponentSnapshot (scene.ecran.getLocalBounds(), true, echelle);
 
             ModulationEditor::Ecran neuve (scene.processeur);
             neuve.setSize (1048, 230);
-            neuve.echelleGonio = echelleGonio;
+            neuve.reprendreEchelleGoniometre (echelleGonio);
             const auto e = comparer (glissee, neuve.createComponentSnapshot (neuve.getLocalBounds(), true, echelle));
             EXPECT_LT (e.moyen, 0.02) << echelle << " " << tic;
             EXPECT_EQ (e.pixelsForts, 0) << echelle << " " << tic;
