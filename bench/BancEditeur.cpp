@@ -78,8 +78,8 @@ static void rendreFondEditeur (benchmark::State& etat)
     auto& f = fenetre();
     for (auto _ : etat)
     {
-        f.editeur.cacheFond->rendre (1080, 732, 1.0f);
-        benchmark::DoNotOptimize (f.editeur.cacheFond->imageRendue.getPixelData());
+        f.editeur.cacheFond()->rendre (1080, 732, 1.0f);
+        benchmark::DoNotOptimize (f.editeur.cacheFond()->imageRendue.getPixelData());
     }
 }
 BENCHMARK (rendreFondEditeur)->Unit (benchmark::kMillisecond);
@@ -136,7 +136,7 @@ static void Ouverture (benchmark::State& etat)
     {
         etat.PauseTiming();
         editeur.reset();
-        f.editeur.cacheFond->imageChargee = {};
+        f.editeur.cacheFond()->imageChargee = {};
         juce::ImageCache::releaseUnusedImages();   // cold: the picture is decoded again
         etat.ResumeTiming();
 

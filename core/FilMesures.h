@@ -15,8 +15,8 @@ public:
 
     void run() override;
 
+private:
     ModulationProcessor& processeur;
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilMesures)
 };

@@ -39,23 +39,23 @@ juce::RangedAudioParameter& parametre (juce::AudioProcessorValueTreeState& arbre
 ModulationEditor::ModulationEditor (ModulationProcessor& p)
     : juce::AudioProcessorEditor (p),
       processeur (p),
-      infobulles (this, 500),
-      suiviTheme ([this] (bool) { appliquerTheme(); })
+      infobullesFenetre (this, 500),
+      suivi ([this] (bool) { appliquerTheme(); })
 {
     // The follower is registered; from here on every widget draws with the light palette.
     paletteCourante = &paletteClaire;
 
-    cacheFond = std::make_unique<CacheFond>();
-    cacheFond->jpeg = RessourcesSirvane::fond_jpg;
-    cacheFond->tailleJpeg = (std::size_t) RessourcesSirvane::fond_jpgSize;
+    fond = std::make_unique<CacheFond>();
+    fond->jpeg = RessourcesSirvane::fond_jpg;
+    fond->tailleJpeg = (std::size_t) RessourcesSirvane::fond_jpgSize;
 
-    ecran = std::make_unique<Ecran> (processeur);
-    ecran->setTooltip (utf8 (infobulleEcran));
-    addAndMakeVisible (*ecran);
+    ecranSon = std::make_unique<Ecran> (processeur);
+    ecranSon->setTooltip (utf8 (infobulleEcran));
+    addAndMakeVisible (*ecranSon);
 
     auto& arbre = processeur.arbreParametres();
-    modes = creerModes (parametre (arbre, "mode"));
-    addAndMakeVisible (*modes);
+    selecteurModes = creerModes (parametre (arbre, "mode"));
+    addAndMakeVisible (*selecteurModes);
 
     for (int i = 0; i < nombreBoutons; ++i)
     {
@@ -71,14 +71,14 @@ ModulationEditor::ModulationEditor (ModulationProcessor& p)
     for (auto& b : boutons)
         addAndMakeVisible (*b);
 
-    synchro = std::make_unique<Synchro> (parametre (arbre, "sync"), parametre (arbre, "note"));
-    addAndMakeVisible (*synchro);
+    piluleSynchro = std::make_unique<Synchro> (parametre (arbre, "sync"), parametre (arbre, "note"));
+    addAndMakeVisible (*piluleSynchro);
 
-    boutonAuto = std::make_unique<BoutonAuto> (processeur);
-    boutonAuto->surClic = [this] { repeindrePied(); };
-    addAndMakeVisible (*boutonAuto);
+    boutonReglage = std::make_unique<BoutonAuto> (processeur);
+    boutonReglage->surClic = [this] { repeindrePied(); };
+    addAndMakeVisible (*boutonReglage);
 
-    setLookAndFeel (&apparence);
+    setLookAndFeel (&apparenceFenetre);
     appliquerTheme();
     setSize (1080, 732);
     startTimer (33);
@@ -94,12 +94,12 @@ void ModulationEditor::oublierProcesseur()
 {
     stopTimer();
     processeurParti = true;
-    ecran.reset();
-    modes.reset();
+    ecranSon.reset();
+    selecteurModes.reset();
     for (auto& bouton : boutons)
         bouton.reset();
-    synchro.reset();
-    boutonAuto.reset();
+    piluleSynchro.reset();
+    boutonReglage.reset();
     repaint();
 }
 
@@ -120,7 +120,7 @@ void ModulationEditor::resized()
     zoneEcran = zones.ecran;
     zoneSon = zones.son;
     zonePied = zones.pied;
-    if (ecran == nullptr)
+    if (ecranSon == nullptr)
         return;
 
     const auto bornesAuto = bornesBoutonAuto (zoneEntete);
@@ -154,7 +154,7 @@ void ModulationEditor::resized()
     }
 
     const auto cartes = cartesOmbre (zones, bornesAuto);
-    cacheFond->prendreCartes (cartes.data(), cartes.data() + cartes.size());
+    fond->prendreCartes (cartes.data(), cartes.data() + cartes.size());
 }
 
 void ModulationEditor::placerRangee (const std::array<IndexBouton, 4>& rangee, int n, int y)
@@ -186,9 +186,9 @@ ModulationEditor::Repeints ModulationEditor::tic()
     if (++compteurTheme >= 30)
     {
         compteurTheme = 0;
-        const auto avant = suiviTheme.sombre;
-        suiviTheme.constater (vantrel::theme::modeSombreActif());
-        r.theme = suiviTheme.sombre != avant;
+        const auto avant = suivi.etatRetenu();
+        suivi.constater (vantrel::theme::modeSombreActif());
+        r.theme = suivi.etatRetenu() != avant;
     }
 
     if (modeCourant() != dernierMode)
@@ -219,16 +219,16 @@ ModulationEditor::Repeints ModulationEditor::tic()
 
     // The rate knob is dimmed and shows the synced rate while Sync is on; nothing else
     // repaints it when the pill's state moves.
-    if (synchro->estSynchronise() != dernierSyncActif || synchro->divisionAffichee() != derniereNoteSync)
+    if (piluleSynchro->estSynchronise() != dernierSyncActif || piluleSynchro->divisionAffichee() != derniereNoteSync)
     {
-        dernierSyncActif = synchro->estSynchronise();
-        derniereNoteSync = synchro->divisionAffichee();
+        dernierSyncActif = piluleSynchro->estSynchronise();
+        derniereNoteSync = piluleSynchro->divisionAffichee();
         boutonDe (IndexBouton::rate)->repaint();
         r.boutonRate = true;
     }
 
     r.ecran = rafraichirEcran();
-    r.boutonAuto = boutonAuto->rafraichir();
+    r.boutonAuto = boutonReglage->rafraichir();
 
     const auto message = copierMessageAuto();
     if (message != messageAuto)
@@ -242,14 +242,14 @@ ModulationEditor::Repeints ModulationEditor::tic()
 
 bool ModulationEditor::rafraichirEcran()
 {
-    if (ecran == nullptr)
+    if (ecranSon == nullptr)
         return false;
 
     const auto s = processeur.prendreInstantane();
     const int32_t h = processeur.affichage().indexHistorique.load (std::memory_order_relaxed);
     const int32_t a = processeur.affichage().indexAnneau.load (std::memory_order_relaxed);
     const double phase = processeur.moteur().affichagePhaseDouble.load (std::memory_order_relaxed);
-    return ! ecran->suivre (s, h, a, phase).isEmpty();
+    return ! ecranSon->suivre (s, h, a, phase).isEmpty();
 }
 
 void ModulationEditor::repeindrePied()
@@ -262,17 +262,17 @@ void ModulationEditor::repeindrePied()
 
 void ModulationEditor::appliquerTheme()
 {
-    apparence.setColourScheme (juce::LookAndFeel_V4::getLightColourScheme());
+    apparenceFenetre.setColourScheme (juce::LookAndFeel_V4::getLightColourScheme());
     paletteCourante = &paletteClaire;
 
     const auto& p = palette();
-    apparence.setColour (juce::TooltipWindow::backgroundColourId, p.surface);
-    apparence.setColour (juce::TooltipWindow::textColourId, p.textePrincipal);
-    apparence.setColour (juce::TooltipWindow::outlineColourId, p.contour);
-    apparence.setColour (juce::PopupMenu::backgroundColourId, p.surface);
-    apparence.setColour (juce::PopupMenu::textColourId, p.textePrincipal);
-    apparence.setColour (juce::PopupMenu::highlightedBackgroundColourId, p.fondSurvol);
-    apparence.setColour (juce::PopupMenu::highlightedTextColourId, p.textePrincipal);
+    apparenceFenetre.setColour (juce::TooltipWindow::backgroundColourId, p.surface);
+    apparenceFenetre.setColour (juce::TooltipWindow::textColourId, p.textePrincipal);
+    apparenceFenetre.setColour (juce::TooltipWindow::outlineColourId, p.contour);
+    apparenceFenetre.setColour (juce::PopupMenu::backgroundColourId, p.surface);
+    apparenceFenetre.setColour (juce::PopupMenu::textColourId, p.textePrincipal);
+    apparenceFenetre.setColour (juce::PopupMenu::highlightedBackgroundColourId, p.fondSurvol);
+    apparenceFenetre.setColour (juce::PopupMenu::highlightedTextColourId, p.textePrincipal);
 
     sendLookAndFeelChange();
     repaint();
@@ -308,17 +308,17 @@ ModulationEditor::Bouton* ModulationEditor::boutonDe (IndexBouton b) const
 
 juce::Component* ModulationEditor::synchroComposant() const
 {
-    return synchro.get();
+    return piluleSynchro.get();
 }
 
 juce::Component* ModulationEditor::boutonAutoComposant() const
 {
-    return boutonAuto.get();
+    return boutonReglage.get();
 }
 
 juce::Component* ModulationEditor::modesComposant() const
 {
-    return modes.get();
+    return selecteurModes.get();
 }
 
 //==============================================================================
@@ -331,20 +331,20 @@ juce::String ModulationEditor::libelleVoix() const
 
 bool ModulationEditor::synchroActive() const
 {
-    return synchro != nullptr && synchro->estSynchronise();
+    return piluleSynchro != nullptr && piluleSynchro->estSynchronise();
 }
 
 juce::String ModulationEditor::texteRateSynchro() const
 {
     if (! synchroActive())
         return {};
-    return texteRateAuTempo (synchro->divisionAffichee(), processeur.affichage().tempo.load(),
+    return texteRateAuTempo (piluleSynchro->divisionAffichee(), processeur.affichage().tempo.load(),
                              processeur.affichage().tempsParMesure.load());
 }
 
 juce::Component* ModulationEditor::ecranComposant() const
 {
-    return ecran.get();
+    return ecranSon.get();
 }
 
 //==============================================================================
@@ -368,12 +368,12 @@ void ModulationEditor::dessinerFond (juce::Graphics& g)
     if (wp < 1 || hp < 1)
         return;
 
-    if (! cacheFond->estValide (wp, hp))
-        cacheFond->rendre (wp, hp, s);
+    if (! fond->estValide (wp, hp))
+        fond->rendre (wp, hp, s);
 
     juce::Graphics::ScopedSaveState etat (g);
     g.setOpacity (1.0f);
-    g.drawImage (cacheFond->imageRendue, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    g.drawImage (fond->imageRendue, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
 void ModulationEditor::dessinerEntete (juce::Graphics& g)

@@ -85,27 +85,47 @@ public:
     /** The knob of one index of the table. */
     Bouton* boutonDe (IndexBouton b) const;
 
+    // The widgets, for the window's own parts and the tests; null once the processor went.
+    [[nodiscard]] Ecran* ecran() const noexcept { return ecranSon.get(); }
+    [[nodiscard]] Modes* modes() const noexcept { return selecteurModes.get(); }
+    [[nodiscard]] Synchro* synchro() const noexcept { return piluleSynchro.get(); }
+    [[nodiscard]] BoutonAuto* boutonAuto() const noexcept { return boutonReglage.get(); }
+    [[nodiscard]] CacheFond* cacheFond() const noexcept { return fond.get(); }
+    [[nodiscard]] const juce::LookAndFeel_V4& apparence() const noexcept { return apparenceFenetre; }
+    [[nodiscard]] juce::TooltipWindow& infobulles() noexcept { return infobullesFenetre; }
+    /** The dark-mode follower; tests stand in for the system's notice through it. */
+    [[nodiscard]] vantrel::theme::Suivi& suiviTheme() noexcept { return suivi; }
+
+    // What the last tick saw.
+    [[nodiscard]] int modeSuivi() const noexcept { return dernierMode; }
+    [[nodiscard]] double tempoSuivi() const noexcept { return dernierTempo; }
+    [[nodiscard]] bool lienSuivi() const noexcept { return dernierRelie; }
+    [[nodiscard]] const juce::String& messageAffiche() const noexcept { return messageAuto; }
+    /** Ticks since the last dark-mode poll (one every 30). */
+    [[nodiscard]] int ticsDepuisSondageTheme() const noexcept { return compteurTheme; }
+    [[nodiscard]] juce::Rectangle<int> zoneDuPied() const noexcept { return zonePied; }
+
+private:
     ModulationProcessor& processeur;
-    std::unique_ptr<Ecran> ecran;
-    std::unique_ptr<Modes> modes;
+    std::unique_ptr<Ecran> ecranSon;
+    std::unique_ptr<Modes> selecteurModes;
     std::array<std::unique_ptr<Bouton>, nombreBoutons> boutons;   // by IndexBouton
-    std::unique_ptr<Synchro> synchro;
-    std::unique_ptr<BoutonAuto> boutonAuto;
+    std::unique_ptr<Synchro> piluleSynchro;
+    std::unique_ptr<BoutonAuto> boutonReglage;
     juce::String messageAuto;
-    juce::LookAndFeel_V4 apparence;
-    juce::TooltipWindow infobulles;
+    juce::LookAndFeel_V4 apparenceFenetre;
+    juce::TooltipWindow infobullesFenetre;
     bool dernierRelie = false;
     int dernierMode = -1;
     double dernierTempo = -1.0;
     bool dernierSyncActif = false;   // the pill's Sync flag and division at the last tick
     int derniereNoteSync = 7;
     juce::Rectangle<int> zoneEntete, zoneModes, zoneEcran, zoneSon, zonePied;
-    vantrel::theme::Suivi suiviTheme;
+    vantrel::theme::Suivi suivi;
     int compteurTheme = 0;
-    std::unique_ptr<CacheFond> cacheFond;
+    std::unique_ptr<CacheFond> fond;
     bool processeurParti = false;   // set by oublierProcesseur: nothing reads the processor again
 
-private:
     void dessinerFond (juce::Graphics& g);
     void dessinerEntete (juce::Graphics& g);
     void dessinerPied (juce::Graphics& g);

@@ -26,12 +26,12 @@ public:
         and calls rappel with it. Used by the framework's notice and by the editor's poll. */
     void constater (bool d);
 
-    bool etatRetenu() const noexcept { return sombre; }
+    [[nodiscard]] bool etatRetenu() const noexcept { return sombre; }
 
+private:
     std::function<void (bool)> rappel;
     bool sombre = false;
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Suivi)
 };
 } // namespace vantrel::theme

@@ -93,11 +93,12 @@ public:
     explicit Client (Chef& proprietaire);
     ~Client() override;
 
-    Chef& chef;
-
 protected:
     void connectionMade() override;
     void connectionLost() override;
     void messageReceived (const juce::MemoryBlock& message) override;
+
+private:
+    Chef& chef;
 };
 } // namespace vantrel::reseau

@@ -44,7 +44,7 @@ TEST (BoutonAuto, Construction)
 {
     ModulationProcessor processeur;
     ModulationEditor editeur (processeur);
-    auto& bouton = *editeur.boutonAuto;
+    auto& bouton = *editeur.boutonAuto();
     EXPECT_EQ (bouton.getBounds(), juce::Rectangle<int> (868, 14, 196, 32));
     EXPECT_EQ (bouton.libelleActuel(), "AUTO");   // the first refresh ran
     EXPECT_EQ (bouton.etatAffiche(), (int) EtatAuto::repos);
@@ -102,16 +102,16 @@ protected:
         EditeurAffiche::SetUp();
         if (IsSkipped() || editeur == nullptr)
             return;
-        auto repeindrePied = editeur->boutonAuto->surClic;
-        editeur->boutonAuto->surClic = [this, repeindrePied] {
+        auto repeindrePied = editeur->boutonAuto()->surClic;
+        editeur->boutonAuto()->surClic = [this, repeindrePied] {
             ++clics;
             repeindrePied();
         };
     }
 
-    void cliquerAuto() { cliquer (centre (*editeur->boutonAuto)); }
+    void cliquerAuto() { cliquer (centre (*editeur->boutonAuto())); }
     EtatAuto etat() const { return processeur.reglageAuto().etat(); }
-    const juce::String& libelle() const { return editeur->boutonAuto->libelleActuel(); }
+    const juce::String& libelle() const { return editeur->boutonAuto()->libelleActuel(); }
     juce::String message()
     {
         return processeur.reglageAuto().copierMessage();
@@ -127,7 +127,7 @@ TEST_F (BoutonAutoEditeur, PasPretPuisEcoutePuisArret)
     EXPECT_EQ (etat(), EtatAuto::echec);
     EXPECT_EQ (processeur.reglageAuto().arbreParametres(), &processeur.arbreParametres());
     EXPECT_EQ (libelle(), "AUTO");
-    EXPECT_EQ (editeur->boutonAuto->etatAffiche(), (int) EtatAuto::echec);
+    EXPECT_EQ (editeur->boutonAuto()->etatAffiche(), (int) EtatAuto::echec);
     EXPECT_EQ (clics, 1);
 
     // after a failure a click starts again
@@ -140,14 +140,14 @@ TEST_F (BoutonAutoEditeur, PasPretPuisEcoutePuisArret)
     jouerSon (processeur.reglageAuto(), 48000);
     editeur->tic();
     EXPECT_EQ (libelle(), utf8 ("ÉCOUTE… 5 s"));
-    EXPECT_NEAR (editeur->boutonAuto->progressionAffichee(), 1.0f / 6.0f, 1.0e-6f);
+    EXPECT_NEAR (editeur->boutonAuto()->progressionAffichee(), 1.0f / 6.0f, 1.0e-6f);
     jouerSon (processeur.reglageAuto(), 240000 - 48000);
     EXPECT_TRUE (editeur->tic().boutonAuto);
     EXPECT_EQ (libelle(), utf8 ("ÉCOUTE… 2 s"));
 
     // a release outside the button does nothing
-    appuyer (centre (*editeur->boutonAuto));
-    relacher (centre (*editeur->boutonAuto) + juce::Point<float> (0.0f, 40.0f));
+    appuyer (centre (*editeur->boutonAuto()));
+    relacher (centre (*editeur->boutonAuto()) + juce::Point<float> (0.0f, 40.0f));
     temps += 1000;
     EXPECT_EQ (etat(), EtatAuto::ecoute);
     EXPECT_EQ (clics, 2);
@@ -196,7 +196,7 @@ TEST_F (BoutonAutoEditeur, CycleCompletPuisAnnulation)
     ASSERT_EQ (etat(), EtatAuto::applique);
     pomperMessages (80);
     EXPECT_EQ (libelle(), utf8 ("ANNULER L'AUTO"));
-    EXPECT_EQ (editeur->boutonAuto->etatAffiche(), (int) EtatAuto::applique);
+    EXPECT_EQ (editeur->boutonAuto()->etatAffiche(), (int) EtatAuto::applique);
     EXPECT_EQ (valeurPlaine ("mix"), 30.0f);
     EXPECT_EQ (valeurPlaine ("depth"), 80.0f);
 
@@ -214,7 +214,7 @@ TEST_F (BoutonAutoEditeur, CycleCompletPuisAnnulation)
 
 TEST_F (BoutonAutoEditeur, Survol)
 {
-    auto& bouton = *editeur->boutonAuto;
+    auto& bouton = *editeur->boutonAuto();
     deplacer (centre (bouton));
     EXPECT_TRUE (bouton.estSurvole());
     EXPECT_EQ (sousLaSouris(), &bouton);

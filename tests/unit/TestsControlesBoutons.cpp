@@ -283,8 +283,8 @@ TEST_F (BoutonsEditeur, LesInfobullesArriventALaSouris)
         { editeur->boutonDe (IndexBouton::rate), corps (*editeur->boutonDe (IndexBouton::rate)), utf8 (textesBouton (B::rate).infobulle) },
         { editeur->boutonDe (IndexBouton::mix), corps (*editeur->boutonDe (IndexBouton::mix)), utf8 (textesBouton (B::mix).infobulle) },
         { editeur->boutonDe (IndexBouton::sortie), corps (*editeur->boutonDe (IndexBouton::sortie)), utf8 (textesBouton (B::sortie).infobulle) },
-        { editeur->modes.get(), centre (*editeur->modes), editeur->modes->getTooltip() },
-        { editeur->synchro.get(), centre (*editeur->synchro), editeur->synchro->getTooltip() },
+        { editeur->modes(), centre (*editeur->modes()), editeur->modes()->getTooltip() },
+        { editeur->synchro(), centre (*editeur->synchro()), editeur->synchro()->getTooltip() },
     };
     for (const auto& c : cas)
     {
@@ -304,7 +304,7 @@ TEST_F (BoutonsEditeur, LesInfobullesArriventALaSouris)
     if (! juce::Process::isForegroundProcess())
         GTEST_SKIP() << "the window manager gave the window no focus: the tooltip window stays hidden";
     deplacer (corps (*editeur->boutonDe (IndexBouton::depth)));
-    EXPECT_EQ (editeur->infobulles.getTipFor (*sousLaSouris()), utf8 (textesBouton (B::depth).infobulle));
+    EXPECT_EQ (editeur->infobulles().getTipFor (*sousLaSouris()), utf8 (textesBouton (B::depth).infobulle));
     pomperMessages (900);
-    EXPECT_TRUE (editeur->infobulles.isVisible());
+    EXPECT_TRUE (editeur->infobulles().isVisible());
 }

@@ -61,7 +61,7 @@ TEST (Modes, SuitLeParametreArrondiAuPair)
 
 TEST_F (ModesEditeur, UnClicUnGesteComplet)
 {
-    auto& modes = *editeur->modes;
+    auto& modes = *editeur->modes();
     JournalGestes journal (processeur);
 
     cliquer (cellule (modes, 2));
@@ -87,7 +87,7 @@ TEST_F (ModesEditeur, UnClicUnGesteComplet)
 
 TEST_F (ModesEditeur, SurvolSuitLaSouris)
 {
-    auto& modes = *editeur->modes;
+    auto& modes = *editeur->modes();
     EXPECT_EQ (modes.celluleSurvolee(), -1);
     deplacer (cellule (modes, 1));
     EXPECT_EQ (modes.celluleSurvolee(), 1);

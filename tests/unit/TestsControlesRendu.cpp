@@ -61,7 +61,7 @@ TEST_F (RenduControles, FondDesBoutons)
 
 TEST_F (RenduControles, Modes)
 {
-    auto& modes = *editeur.modes;
+    auto& modes = *editeur.modes();
     ASSERT_EQ (modes.getBounds(), juce::Rectangle<int> (16, 56, 1048, 60));
     struct Cas { const char* nom; int mode, survol; };
     constexpr Cas cas[] = { { "modes-chorus", 0, -1 }, { "modes-flanger-survol-doubler", 1, 3 },
@@ -116,7 +116,7 @@ TEST_F (RenduControles, BoutonsSelonModeEtSynchro)
 
 TEST_F (RenduControles, Synchro)
 {
-    auto& pilule = *editeur.synchro;
+    auto& pilule = *editeur.synchro();
     ASSERT_EQ (pilule.getBounds(), juce::Rectangle<int> (380, 502, 124, 20));
     comparerALaReference (photographier (pilule, fondCarte), "synchro-off");
     survoler (pilule, true);
@@ -132,7 +132,7 @@ TEST_F (RenduControles, Synchro)
 TEST_F (RenduControles, BoutonAuto)
 {
     processeur.prepareToPlay (48000.0, 480);
-    auto& bouton = *editeur.boutonAuto;
+    auto& bouton = *editeur.boutonAuto();
     auto& reglage = processeur.reglageAuto();
     struct Cas { const char* nom; EtatAuto etat; int ecrits; bool survol; float pulsation; };
     constexpr Cas cas[] = {
@@ -177,7 +177,7 @@ TEST_F (RenduControles, MenuDeLaSynchro)
     editeur.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editeur.setVisible (true);
 
-    editeur.synchro->creerMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (editeur.synchro.get()));
+    editeur.synchro()->creerMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (editeur.synchro()));
     auto* menu = juce::Component::getCurrentlyModalComponent();
     ASSERT_NE (menu, nullptr);
     const auto image = photographier (*menu, fondSombre);

@@ -133,7 +133,7 @@ TEST (Synchro, ChoixDuMenu)
 
 TEST_F (SynchroEditeur, LeClicOuvreUnMenuClair)
 {
-    auto& pilule = *editeur->synchro;
+    auto& pilule = *editeur->synchro();
     ASSERT_TRUE (pilule.isVisible());
     EXPECT_EQ (pilule.getBounds(), juce::Rectangle<int> (380, 502, 124, 20));
 
@@ -147,7 +147,7 @@ TEST_F (SynchroEditeur, LeClicOuvreUnMenuClair)
     auto* menu = juce::Component::getCurrentlyModalComponent();
     ASSERT_NE (menu, nullptr);
     EXPECT_TRUE (menu->isOnDesktop());   // a window of its own, outside the editor's tree
-    EXPECT_EQ (&menu->getLookAndFeel(), &editeur->apparence);
+    EXPECT_EQ (&menu->getLookAndFeel(), &editeur->apparence());
     EXPECT_EQ (menu->findColour (juce::PopupMenu::backgroundColourId), paletteClaire.surface);
     EXPECT_EQ (menu->findColour (juce::PopupMenu::textColourId), paletteClaire.textePrincipal);
     EXPECT_EQ (menu->findColour (juce::PopupMenu::highlightedBackgroundColourId), paletteClaire.fondSurvol);
@@ -162,7 +162,7 @@ TEST_F (SynchroEditeur, LeClicOuvreUnMenuClair)
 
 TEST_F (SynchroEditeur, FermerLEditeurMenuOuvert)
 {
-    cliquer (centre (*editeur->synchro));
+    cliquer (centre (*editeur->synchro()));
     ASSERT_NE (juce::Component::getCurrentlyModalComponent(), nullptr);
     JournalGestes journal (processeur);
     editeur->removeFromDesktop();
@@ -174,7 +174,7 @@ TEST_F (SynchroEditeur, FermerLEditeurMenuOuvert)
 
 TEST_F (SynchroEditeur, SurvolEtCouleurs)
 {
-    auto& pilule = *editeur->synchro;
+    auto& pilule = *editeur->synchro();
     deplacer (centre (pilule));
     EXPECT_TRUE (pilule.estSurvole());
     deplacer (centre (pilule) + juce::Point<float> (0.0f, 30.0f));

@@ -273,9 +273,9 @@ TEST (TimerEcran, RepeintQuandSesDonneesBougent)
     auto& p = f.processeur;
     EXPECT_TRUE (f.editeur.tic().ecran);   // the counters start at -1
     EXPECT_FALSE (f.editeur.tic().ecran);
-    EXPECT_EQ (f.editeur.ecran->indexHistoriqueSuivi(), 0);
-    EXPECT_EQ (f.editeur.ecran->indexAnneauSuivi(), 0);
-    EXPECT_EQ (f.editeur.ecran->phaseSuivie(), 0.0);
+    EXPECT_EQ (f.editeur.ecran()->indexHistoriqueSuivi(), 0);
+    EXPECT_EQ (f.editeur.ecran()->indexAnneauSuivi(), 0);
+    EXPECT_EQ (f.editeur.ecran()->phaseSuivie(), 0.0);
 
     struct Cas { const char* id; float valeur; bool repeint; };
     const Cas cas[] = {
@@ -299,7 +299,7 @@ TEST (TimerEcran, RepeintQuandSesDonneesBougent)
     p.moteur().affichagePhaseDouble.store (1.25);
     EXPECT_TRUE (f.editeur.tic().ecran);
     EXPECT_FALSE (f.editeur.tic().ecran);
-    EXPECT_EQ (f.editeur.ecran->phaseSuivie(), 1.25);
+    EXPECT_EQ (f.editeur.ecran()->phaseSuivie(), 1.25);
 
     // a NaN phase never compares equal
     p.moteur().affichagePhaseDouble.store (std::nan (""));
@@ -323,7 +323,7 @@ TEST (TimerEcran, EnLectureChaqueTic)
 TEST (FenetreEcran, PlaceEtInfobulle)
 {
     Fenetre f;
-    auto& e = *f.editeur.ecran;
+    auto& e = *f.editeur.ecran();
     EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (16, 124, 1048, 230));
     EXPECT_TRUE (e.isVisible());
     EXPECT_EQ (e.getParentComponent(), &f.editeur);

@@ -109,7 +109,7 @@ TEST (DispositionEditeur, CartesDuFond)
                                     { 545, 56, 254.5f, 60, 9 }, { 809.5f, 56, 254.5f, 60, 9 },
                                     { 16, 124, 1048, 230, 10 }, { 16, 364, 1048, 300, 10 },
                                     { 868, 14, 196, 32, 7 } };
-    const auto& cartes = editeur.cacheFond->cartes;
+    const auto& cartes = editeur.cacheFond()->cartes;
     ASSERT_EQ (cartes.size(), std::size (attendues));
     for (size_t i = 0; i < cartes.size(); ++i)
     {
@@ -130,12 +130,12 @@ TEST (FenetreEditeur, Construction)
     EXPECT_FALSE (editeur.isResizable());
     EXPECT_TRUE (editeur.isTimerRunning());
     EXPECT_EQ (editeur.getTimerInterval(), 33);
-    EXPECT_EQ (editeur.dernierMode, 0);
-    EXPECT_EQ (editeur.zonePied, R (22, 670, 1036, 18));
-    EXPECT_EQ (editeur.infobulles.getParentComponent(), &editeur);
-    EXPECT_TRUE (editeur.messageAuto.isEmpty());
-    EXPECT_FALSE (editeur.cacheFond->imageRendue.isValid());
-    EXPECT_GT (editeur.cacheFond->tailleJpeg, 0u);
+    EXPECT_EQ (editeur.modeSuivi(), 0);
+    EXPECT_EQ (editeur.zoneDuPied(), R (22, 670, 1036, 18));
+    EXPECT_EQ (editeur.infobulles().getParentComponent(), &editeur);
+    EXPECT_TRUE (editeur.messageAffiche().isEmpty());
+    EXPECT_FALSE (editeur.cacheFond()->imageRendue.isValid());
+    EXPECT_GT (editeur.cacheFond()->tailleJpeg, 0u);
 
     std::unique_ptr<juce::AudioProcessorEditor> hote (processeur.createEditor());
     EXPECT_NE (dynamic_cast<ModulationEditor*> (hote.get()), nullptr);
@@ -153,8 +153,8 @@ TEST (FenetreEditeur, ProcesseurDetruitAvantLaFenetre)
 
     EXPECT_FALSE (editeur.isTimerRunning());
     EXPECT_EQ (editeur.getNumChildComponents(), 1);   // the tooltip window only
-    EXPECT_EQ (editeur.ecran, nullptr);
-    EXPECT_EQ (editeur.boutonAuto, nullptr);
+    EXPECT_EQ (editeur.ecran(), nullptr);
+    EXPECT_EQ (editeur.boutonAuto(), nullptr);
     const auto r = editeur.tic();
     EXPECT_FALSE (r.fenetre || r.pied || r.ecran);
     editeur.setSize (1080, 700);
@@ -199,7 +199,7 @@ TEST (TimerEditeur, PremierTicPuisRien)
     EXPECT_TRUE (premier.pied);         // dernierTempo starts at -1
     EXPECT_TRUE (premier.boutonRate);
     EXPECT_FALSE (premier.fenetre);
-    EXPECT_DOUBLE_EQ (editeur.dernierTempo, 120.0);
+    EXPECT_DOUBLE_EQ (editeur.tempoSuivi(), 120.0);
     EXPECT_TRUE (rienARepeindre (editeur.tic()));
 }
 
@@ -220,7 +220,7 @@ TEST (TimerEditeur, TempoAuDelaDeUnCentieme)
     EXPECT_TRUE (r.pied);
     EXPECT_TRUE (r.boutonRate);
     EXPECT_FALSE (r.fenetre);
-    EXPECT_DOUBLE_EQ (editeur.dernierTempo, 120.02);
+    EXPECT_DOUBLE_EQ (editeur.tempoSuivi(), 120.02);
 }
 
 TEST (TimerEditeur, ChangementDeModeRepeintTout)
@@ -231,16 +231,16 @@ TEST (TimerEditeur, ChangementDeModeRepeintTout)
 
     // the backdrop is rendered, then a mode change keeps it: the cards did not move
     auto image = editeur.createComponentSnapshot (editeur.getLocalBounds(), true, 1.0f);
-    ASSERT_TRUE (editeur.cacheFond->imageRendue.isValid());
-    const auto cartesAvant = editeur.cacheFond->cartes.size();
+    ASSERT_TRUE (editeur.cacheFond()->imageRendue.isValid());
+    const auto cartesAvant = editeur.cacheFond()->cartes.size();
 
     reglerMode (processeur, 3);
     const auto r = editeur.tic();
     EXPECT_TRUE (r.fenetre);
     EXPECT_FALSE (r.pied);
-    EXPECT_EQ (editeur.dernierMode, 3);
-    EXPECT_TRUE (editeur.cacheFond->imageRendue.isValid());
-    EXPECT_EQ (editeur.cacheFond->cartes.size(), cartesAvant);
+    EXPECT_EQ (editeur.modeSuivi(), 3);
+    EXPECT_TRUE (editeur.cacheFond()->imageRendue.isValid());
+    EXPECT_EQ (editeur.cacheFond()->cartes.size(), cartesAvant);
     EXPECT_TRUE (rienARepeindre (editeur.tic()));
 
     // between Flanger and Phaser the layout is the same, but it runs again
@@ -248,7 +248,7 @@ TEST (TimerEditeur, ChangementDeModeRepeintTout)
     EXPECT_TRUE (editeur.tic().fenetre);
     reglerMode (processeur, 2);
     EXPECT_TRUE (editeur.tic().fenetre);
-    EXPECT_EQ (editeur.dernierMode, 2);
+    EXPECT_EQ (editeur.modeSuivi(), 2);
 }
 
 TEST (TimerEditeur, SondeDuModeSombreUneFoisParSeconde)
@@ -256,16 +256,18 @@ TEST (TimerEditeur, SondeDuModeSombreUneFoisParSeconde)
     ModulationProcessor processeur;
     ModulationEditor editeur (processeur);
     editeur.tic();
+    for (int i = 0; i < 30 && editeur.ticsDepuisSondageTheme() != 0; ++i)
+        editeur.tic();   // up to the tick of a poll
+    ASSERT_EQ (editeur.ticsDepuisSondageTheme(), 0);
     // pretend the follower missed a change: the poll catches it on the 30th tick
     const auto systeme = vantrel::theme::modeSombreActif();
-    editeur.compteurTheme = 0;
-    editeur.suiviTheme.sombre = ! systeme;
+    editeur.suiviTheme().constater (! systeme);
     paletteCourante = &paletteSombre;
     for (int i = 1; i < 30; ++i)
         ASSERT_FALSE (editeur.tic().theme) << i;
     EXPECT_TRUE (editeur.tic().theme);
-    EXPECT_EQ (editeur.suiviTheme.sombre, systeme);
-    EXPECT_EQ (editeur.compteurTheme, 0);
+    EXPECT_EQ (editeur.suiviTheme().etatRetenu(), systeme);
+    EXPECT_EQ (editeur.ticsDepuisSondageTheme(), 0);
     EXPECT_EQ (paletteCourante, &paletteClaire);
     for (int i = 0; i < 30; ++i)
         ASSERT_FALSE (editeur.tic().theme) << i;
@@ -361,7 +363,7 @@ TEST (TimerEditeur, LienEtStatutRepeignentLePiedSeulement)
     ModulationEditor editeur (processeur);
     editeur.stopTimer();   // the message loop runs below; only these tics may see the changes
     editeur.tic();
-    EXPECT_TRUE (editeur.dernierRelie);
+    EXPECT_TRUE (editeur.lienSuivi());
 
     // the leader goes: its loss notice reaches the member on the message thread
     ASSERT_TRUE (chef->accepter (1000));
@@ -370,7 +372,7 @@ TEST (TimerEditeur, LienEtStatutRepeignentLePiedSeulement)
     auto r = editeur.tic();
     EXPECT_TRUE (r.pied);
     EXPECT_FALSE (r.fenetre || r.boutonRate || r.theme);
-    EXPECT_FALSE (editeur.dernierRelie);
+    EXPECT_FALSE (editeur.lienSuivi());
     EXPECT_TRUE (rienARepeindre (editeur.tic()));
 
     chef = std::make_unique<PairBrut> (essaisReseau::base());
@@ -381,12 +383,12 @@ TEST (TimerEditeur, LienEtStatutRepeignentLePiedSeulement)
     r = editeur.tic();
     EXPECT_TRUE (r.pied);
     EXPECT_FALSE (r.fenetre || r.boutonRate);
-    EXPECT_EQ (editeur.messageAuto, utf8 ("Auto arrêté."));
+    EXPECT_EQ (editeur.messageAffiche(), utf8 ("Auto arrêté."));
 
     // the same text set again repaints nothing; an empty one brings the latency line back
     processeur.reglageAuto().definirMessage (utf8 ("Auto arrêté."));
     EXPECT_TRUE (rienARepeindre (editeur.tic()));
     processeur.reglageAuto().definirMessage ({});
     EXPECT_TRUE (editeur.tic().pied);
-    EXPECT_TRUE (editeur.messageAuto.isEmpty());
+    EXPECT_TRUE (editeur.messageAffiche().isEmpty());
 }

@@ -135,19 +135,19 @@ TEST (SuiviTheme, AppelleSeulementAuChangement)
 {
     std::vector<bool> appels;
     vantrel::theme::Suivi suivi ([&] (bool d) { appels.push_back (d); });
-    EXPECT_EQ (suivi.sombre, vantrel::theme::modeSombreActif());
+    EXPECT_EQ (suivi.etatRetenu(), vantrel::theme::modeSombreActif());
 
     // the framework's notice with the state unchanged calls nothing
     suivi.darkModeSettingChanged();
-    suivi.constater (suivi.sombre);
+    suivi.constater (suivi.etatRetenu());
     EXPECT_TRUE (appels.empty());
 
-    const auto initial = suivi.sombre;
+    const auto initial = suivi.etatRetenu();
     suivi.constater (! initial);
     suivi.constater (! initial);
     ASSERT_EQ (appels.size(), 1u);
     EXPECT_EQ (appels[0], ! initial);
-    EXPECT_EQ (suivi.sombre, ! initial);
+    EXPECT_EQ (suivi.etatRetenu(), ! initial);
 
     // back to what the system says
     suivi.darkModeSettingChanged();
@@ -158,9 +158,9 @@ TEST (SuiviTheme, AppelleSeulementAuChangement)
 TEST (SuiviTheme, SansRappelRetientSeulement)
 {
     vantrel::theme::Suivi suivi (nullptr);
-    const auto initial = suivi.sombre;
+    const auto initial = suivi.etatRetenu();
     suivi.constater (! initial);
-    EXPECT_EQ (suivi.sombre, ! initial);
+    EXPECT_EQ (suivi.etatRetenu(), ! initial);
 }
 
 namespace
@@ -185,18 +185,18 @@ TEST (ThemeEditeur, ModeSombreGardeLesCouleursClaires)
     ModulationProcessor processeur;
     ModulationEditor editeur (processeur);
     EXPECT_EQ (paletteCourante, &paletteClaire);
-    EXPECT_EQ (&editeur.getLookAndFeel(), &editeur.apparence);
-    attendreCouleursClaires (editeur.apparence);
+    EXPECT_EQ (&editeur.getLookAndFeel(), &editeur.apparence());
+    attendreCouleursClaires (editeur.apparence());
 
     // the system switches to dark and back: the follower re-applies the same light theme
-    const auto initial = editeur.suiviTheme.sombre;
+    const auto initial = editeur.suiviTheme().etatRetenu();
     paletteCourante = &paletteSombre;
-    editeur.suiviTheme.constater (! initial);
+    editeur.suiviTheme().constater (! initial);
     EXPECT_EQ (paletteCourante, &paletteClaire);
-    attendreCouleursClaires (editeur.apparence);
-    editeur.suiviTheme.constater (initial);
-    attendreCouleursClaires (editeur.apparence);
-    EXPECT_EQ (&editeur.infobulles.getLookAndFeel(), &editeur.apparence);
+    attendreCouleursClaires (editeur.apparence());
+    editeur.suiviTheme().constater (initial);
+    attendreCouleursClaires (editeur.apparence());
+    EXPECT_EQ (&editeur.infobulles().getLookAndFeel(), &editeur.apparence());
 }
 
 TEST (ThemeEditeur, DeuxEditeursMemePalette)
