@@ -60,7 +60,7 @@ void ModulationProcessor::processBlock (juce::AudioBuffer<float>& tampon, juce::
             if (const auto signature = position->getTimeSignature();
                 signature.hasValue() && signature->numerator > 0 && signature->denominator > 0)
                 mesures.tempsParMesure.store (juce::jlimit (0.5, 32.0, 4.0 * signature->numerator
-                                                                            / (double) signature->denominator));
+                                                                          / (double) signature->denominator));
         }
     }
     transport.tempsParMesure = mesures.tempsParMesure.load();
@@ -124,7 +124,7 @@ void ModulationProcessor::traiterEtMesurer (juce::AudioBuffer<float>& tampon, in
                 mesures.anneauGauche[case_].store (l, std::memory_order_relaxed);
                 mesures.anneauDroite[case_].store (r, std::memory_order_relaxed);
                 mesures.indexAnneau.store (MesuresAffichage::compteSuivant (compte, MesuresAffichage::tailleAnneau),
-                                             std::memory_order_relaxed);
+                                           std::memory_order_relaxed);
             }
         }
 
@@ -148,10 +148,10 @@ void ModulationProcessor::terminerPeriode (int canaux, int mode, double sommeLL,
     const auto case_ = (size_t) (compte & (MesuresAffichage::tailleHistorique - 1));
     for (size_t v = 0; v < 4; ++v)
         mesures.historiqueVoix[v][case_].store (moteurModulation.affichageVoix[v].load (std::memory_order_relaxed),
-                                                  std::memory_order_relaxed);
+                                                std::memory_order_relaxed);
     mesures.historiqueMode[case_].store (mode, std::memory_order_relaxed);
     mesures.indexHistorique.store (MesuresAffichage::compteSuivant (compte, MesuresAffichage::tailleHistorique),
-                                     std::memory_order_relaxed);
+                                   std::memory_order_relaxed);
     compteurPeriode = 0;
 
     if (trames > 0)

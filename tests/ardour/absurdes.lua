@@ -9,40 +9,22 @@ dofile (os.getenv ("ESSAIS_ARDOUR") .. "/commun.lua")
 local frequence, duree = 48000, 3
 local dossier, greffon = arg[1], arg[3] ~= "aucun"
 create_session (dossier, "absurdes", frequence)
-local maitre = Session:master_out ()
-for _ = 3, 4 do
-	maitre:input ():add_port ("", nil, ARDOUR.DataType ("audio"))
-	maitre:output ():add_port ("", nil, ARDOUR.DataType ("audio"))
-end
+local maitre = maitre_a_quatre_voies ()
+local noms = {}
 for k = 1, 4 do
+	noms[k] = "Piste" .. k
 	if greffon then
-		local _, sirvane = nouvelle_piste (2, "Piste" .. k)
-		local function regler (p, v) ARDOUR.LuaAPI.set_processor_param (sirvane, parametre (sirvane, p), v) end
-		regler ("Mode", 1 / 3)
-		regler ("Sync", 1)
-		regler ("Feedback", 0.7)
-		regler ("Mix", 1)
+		local _, sirvane = nouvelle_piste (2, noms[k])
+		regler_flanger (sirvane)
 	else
-		local piste = Session:new_audio_track (2, 2, nil, 1, "Piste" .. k, ARDOUR.PresentationInfo.max_order,
+		local piste = Session:new_audio_track (2, 2, nil, 1, noms[k], ARDOUR.PresentationInfo.max_order,
 		                                       ARDOUR.TrackMode.Normal, true):front ()
 		piste:add_processor_by_index (ARDOUR.LuaAPI.new_luaproc (Session, "Source Sirvane"), 0, nil, true)
 	end
 end
+router_vers_maitre (maitre, noms)
 sleep (1)
-maitre:panner_shell ():set_bypassed (true)
-for k = 1, 4 do
-	local sortie = Session:route_by_name ("Piste" .. k):output ()
-	sortie:disconnect_all (nil)
-	sortie:connect (sortie:audio (0), maitre:input ():audio (k - 1):name (), nil)
-end
-sleep (1)
-local e = Session:simple_export ()
-e:set_preset (arg[2])
-e:set_folder (dossier .. "/rendus")
-e:set_name ("rendu")
-e:set_range (0, duree * frequence)
-verifier (e:run_export (), "exported")
-local x, canaux = lire_wav (dossier .. "/rendus/rendu.wav")
+local x, canaux = exporter (dossier, arg[2], duree, frequence)
 verifier (x ~= nil and canaux == 4, "4 channels of 32-bit float")
 x = x or {}
 for k = 1, 4 do

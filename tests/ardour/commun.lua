@@ -51,6 +51,49 @@ function nouvelle_piste (canaux, nom)
 	return piste, sirvane
 end
 
+-- The master bus with four channels in and out, one for each track's left channel.
+function maitre_a_quatre_voies ()
+	local maitre = Session:master_out ()
+	for _ = 3, 4 do
+		maitre:input ():add_port ("", nil, ARDOUR.DataType ("audio"))
+		maitre:output ():add_port ("", nil, ARDOUR.DataType ("audio"))
+	end
+	return maitre
+end
+
+-- Flanger: its Mix is linear, and with Sync on its sweep follows the transport.
+function regler_flanger (sirvane)
+	local function regler (p, v) ARDOUR.LuaAPI.set_processor_param (sirvane, parametre (sirvane, p), v) end
+	regler ("Mode", 1 / 3)
+	regler ("Sync", 1)
+	regler ("Feedback", 0.7)
+	regler ("Mix", 1)
+end
+
+-- Each named track's left channel alone on its master channel, in order, the master passing
+-- its channels through unpanned. After the host's own connections, made in the background.
+function router_vers_maitre (maitre, noms)
+	sleep (1)
+	maitre:panner_shell ():set_bypassed (true)
+	for k, nom in ipairs (noms) do
+		local sortie = Session:route_by_name (nom):output ()
+		sortie:disconnect_all (nil)
+		sortie:connect (sortie:audio (0), maitre:input ():audio (k - 1):name (), nil)
+	end
+end
+
+-- Exports the first `duree` seconds with the preset to dossier/rendus/rendu.wav and reads it
+-- back (see lire_wav).
+function exporter (dossier, preset, duree, frequence)
+	local e = Session:simple_export ()
+	e:set_preset (preset)
+	e:set_folder (dossier .. "/rendus")
+	e:set_name ("rendu")
+	e:set_range (0, duree * frequence)
+	verifier (e:run_export (), "exported")
+	return lire_wav (dossier .. "/rendus/rendu.wav")
+end
+
 -- 32-bit float WAV: a table of interleaved samples and the channel count.
 function lire_wav (chemin)
 	local f = io.open (chemin, "rb")

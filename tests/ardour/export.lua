@@ -8,32 +8,15 @@ local dossier = arg[1]
 create_session (dossier, "rendu", frequence)
 
 -- One export, one session: the four variants hear the same input in the same blocks.
-local maitre = Session:master_out ()
+local maitre = maitre_a_quatre_voies ()
 local noms = { "Contourne", "Desactive", "Rampe", "Plein" }
-for _ = 3, #noms do
-	maitre:input ():add_port ("", nil, ARDOUR.DataType ("audio"))
-	maitre:output ():add_port ("", nil, ARDOUR.DataType ("audio"))
-end
 local instances = {}
-for k, nom in ipairs (noms) do
-	local piste, sirvane = nouvelle_piste (2, nom)
+for _, nom in ipairs (noms) do
+	local _, sirvane = nouvelle_piste (2, nom)
 	instances[nom] = sirvane
-	local function regler (p, v) ARDOUR.LuaAPI.set_processor_param (sirvane, parametre (sirvane, p), v) end
-	-- Flanger: its Mix is linear, and with Sync on its sweep follows the transport.
-	regler ("Mode", 1 / 3)
-	regler ("Sync", 1)
-	regler ("Feedback", 0.7)
-	regler ("Mix", 1)
+	regler_flanger (sirvane)
 end
--- After the host's own connections, made in the background; the master passes its four
--- channels through, unpanned.
-sleep (1)
-maitre:panner_shell ():set_bypassed (true)
-for k, nom in ipairs (noms) do
-	local sortie = Session:route_by_name (nom):output ()
-	sortie:disconnect_all (nil)
-	sortie:connect (sortie:audio (0), maitre:input ():audio (k - 1):name (), nil)
-end
+router_vers_maitre (maitre, noms)
 ARDOUR.LuaAPI.set_processor_param (instances.Contourne, parametre (instances.Contourne, "Bypass"), 1)
 instances.Desactive:deactivate ()
 -- Mix from 0 at the start to 1 at the end, played back by the host.
@@ -46,13 +29,7 @@ liste:add (Temporal.timepos_t (duree * frequence), 1, false, false)
 ac:set_automation_state (ARDOUR.AutoState.Play)
 sleep (1)   -- the plug-ins' glides settle while the host runs stopped
 
-local e = Session:simple_export ()
-e:set_preset (arg[2])
-e:set_folder (dossier .. "/rendus")
-e:set_name ("rendu")
-e:set_range (0, duree * frequence)
-verifier (e:run_export (), "exported")
-local x, canaux = lire_wav (dossier .. "/rendus/rendu.wav")
+local x, canaux = exporter (dossier, arg[2], duree, frequence)
 verifier (x ~= nil and canaux == 4 and #x == 4 * duree * frequence, "4 channels, 3 s of 32-bit float")
 x = x or {}
 local n = #x // 4

@@ -178,6 +178,14 @@ Xlib& xlib()
     return connexion;
 }
 
+/** Takes every entry of a handler off one of the run loop's lists. */
+template <typename Entree, typename Gestionnaire>
+void oublier (std::vector<Entree>& liste, Gestionnaire* gestionnaire)
+{
+    const auto estLeSien = [gestionnaire] (const Entree& e) { return e.gestionnaire == gestionnaire; };
+    liste.erase (std::remove_if (liste.begin(), liste.end(), estLeSien), liste.end());
+}
+
 //==============================================================================
 /** The host's frame, which is also its run loop: the plug-in finds the loop by asking the
     frame for it. It lives on the test's stack, so its count only tells whether the plug-in
@@ -222,9 +230,7 @@ public:
 
     tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* gestionnaire) override
     {
-        descripteurs.erase (std::remove_if (descripteurs.begin(), descripteurs.end(),
-                                            [gestionnaire] (auto& d) { return d.gestionnaire == gestionnaire; }),
-                            descripteurs.end());
+        oublier (descripteurs, gestionnaire);
         return kResultTrue;
     }
 
@@ -238,9 +244,7 @@ public:
 
     tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* gestionnaire) override
     {
-        minuteries.erase (std::remove_if (minuteries.begin(), minuteries.end(),
-                                          [gestionnaire] (auto& m) { return m.gestionnaire == gestionnaire; }),
-                          minuteries.end());
+        oublier (minuteries, gestionnaire);
         return kResultTrue;
     }
 

@@ -2,6 +2,7 @@
 
 #include "BoucleMessages.h"
 #include "network/Messages.h"
+#include "tests/PortsLibres.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -11,29 +12,12 @@ namespace essaisReseau
 {
 namespace
 {
-int choisirBase()
-{
-    juce::Random aleatoire;
-    for (int essai = 0; essai < 500; ++essai)
-    {
-        const int b = 20000 + 8 * aleatoire.nextInt (5000);
-        bool libres = true;
-        for (int k = 0; k < 6 && libres; ++k)
-        {
-            juce::StreamingSocket s;
-            libres = s.createListener (b + k, "127.0.0.1");
-        }
-        if (libres)
-            return b;
-    }
-    return 47000;
-}
-
 const int basePortEssai = []
 {
     // A raw peer in a test may write to a member that has just closed.
     std::signal (SIGPIPE, SIG_IGN);
-    const int b = choisirBase();
+    const int libre = sixPortsLibres();
+    const int b = libre != 0 ? libre : 47000;
     setenv ("VANTREL_PORT_ESSAI", std::to_string (b).c_str(), 1);
     return b;
 }();
