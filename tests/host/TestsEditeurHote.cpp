@@ -5,9 +5,7 @@
 #if JUCE_WINDOWS
  #include <windows.h>
 #else
- #include "ImageX11.h"
-
- #include <dlfcn.h>
+ #include "HoteBrutX11.h"
 #endif
 
 namespace juce
@@ -60,32 +58,12 @@ juce::Image photographier (juce::Rectangle<int> zone)
     return photo;
 }
 #else
-/** What the screen shows in an area, read from the root window with Xlib, loaded at run
-    time so that the test links no X library. A null image when there is no display. */
+/** What the screen shows in an area, read from the root window through the raw host's own
+    X connection. A null image when there is no display. */
 juce::Image photographier (juce::Rectangle<int> zone)
 {
-    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (x11 == nullptr)
-        return {};
-
-    using Ouvrir = Display* (*) (const char*);
-    using Fermer = int (*) (Display*);
-    using Racine = Window (*) (Display*);
-    using Prendre = XImage* (*) (Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int);
-    auto ouvrir = (Ouvrir) dlsym (x11, "XOpenDisplay");
-    auto fermer = (Fermer) dlsym (x11, "XCloseDisplay");
-    auto racine = (Racine) dlsym (x11, "XDefaultRootWindow");
-    auto prendre = (Prendre) dlsym (x11, "XGetImage");
-
-    juce::Image photo;
-    if (auto* ecran = ouvrir != nullptr ? ouvrir (nullptr) : nullptr)
-    {
-        photo = prendreImageX (prendre (ecran, racine (ecran), zone.getX(), zone.getY(), (unsigned) zone.getWidth(),
-                                        (unsigned) zone.getHeight(), AllPlanes, ZPixmap));
-        fermer (ecran);
-    }
-    dlclose (x11);
-    return photo;
+    auto& x = brut::xlib();
+    return x.pret() ? x.photographier (x.racineEcran(), zone) : juce::Image();
 }
 #endif
 

@@ -1,0 +1,273 @@
+#pragma once
+
+// A host written on the raw VST 3 interfaces, as the plug-in's tests drive the built bundle
+// where the framework's hosting layer would hide what matters: the module and its factory,
+// the host's component handler and one insert (component, controller, processor).
+#include "ModuleVst3.h"
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace brut
+{
+using namespace Steinberg;
+
+inline bool memeIid (const TUID a, const TUID b)
+{
+    return FUnknownPrivate::iidEqual (a, b);
+}
+
+/** The host's side of parameter edits: counts what the view's gestures send. */
+class GestionnaireHote : public Vst::IComponentHandler
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID demande, void** obj) override
+    {
+        if (memeIid (demande, FUnknown_iid) || memeIid (demande, Vst::IComponentHandler_iid))
+        {
+            *obj = this;
+            addRef();
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    uint32 PLUGIN_API addRef() override { return (uint32) ++references; }
+    uint32 PLUGIN_API release() override { return (uint32) --references; }
+
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue) override
+    {
+        ++editions[id];
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
+
+    std::atomic<int> references { 1 };
+    std::map<Vst::ParamID, int> editions;
+};
+
+template <typename Interface>
+Interface* interrogerInterface (FUnknown* objet, const TUID iid)
+{
+    void* resultat = nullptr;
+    if (objet == nullptr || objet->queryInterface (iid, &resultat) != kResultOk)
+        return nullptr;
+    return static_cast<Interface*> (resultat);
+}
+
+//==============================================================================
+/** One insert of the plug-in, as a host makes it: component and controller created from the
+    factory, initialised and connected, the processor set up at 48 kHz in blocks of 512, with
+    audio on a thread of its own while `demarrerAudio` runs. */
+class Insert
+{
+public:
+    Insert (IPluginFactory& usine, const TUID classeComposant)
+    {
+        usine.createInstance (reinterpret_cast<FIDString> (classeComposant), Vst::IComponent_iid,
+                              reinterpret_cast<void**> (&composant));
+        if (composant == nullptr || composant->initialize (nullptr) != kResultOk)
+            return;
+        TUID classeControleur {};
+        composant->getControllerClassId (classeControleur);
+        usine.createInstance (reinterpret_cast<FIDString> (classeControleur), Vst::IEditController_iid,
+                              reinterpret_cast<void**> (&controleur));
+        if (controleur == nullptr || controleur->initialize (nullptr) != kResultOk)
+            return;
+
+        pointComposant = interrogerInterface<Vst::IConnectionPoint> (composant, Vst::IConnectionPoint_iid);
+        pointControleur = interrogerInterface<Vst::IConnectionPoint> (controleur, Vst::IConnectionPoint_iid);
+        if (pointComposant == nullptr || pointControleur == nullptr)
+            return;
+        pointComposant->connect (pointControleur);
+        pointControleur->connect (pointComposant);
+        controleur->setComponentHandler (&gestionnaire);
+        audio = interrogerInterface<Vst::IAudioProcessor> (composant, Vst::IAudioProcessor_iid);
+
+        for (int32 i = 0; i < controleur->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            if (controleur->getParameterInfo (i, info) == kResultOk
+                && juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title))) == "Mode")
+                idMode = info.id;
+        }
+    }
+
+    ~Insert() { fermer(); }
+
+    bool pret() const { return audio != nullptr && idMode.has_value(); }
+
+    void demarrerAudio()
+    {
+        Vst::ProcessSetup reglage { Vst::kRealtime, Vst::kSample32, taille, 48000.0 };
+        audio->setupProcessing (reglage);
+        composant->setActive (true);
+        audio->setProcessing (true);
+        enCours = true;
+        filAudio = std::thread ([this] { jouer(); });
+    }
+
+    void arreterAudio()
+    {
+        if (! filAudio.joinable())
+            return;
+        enCours = false;
+        filAudio.join();
+        audio->setProcessing (false);
+        composant->setActive (false);
+    }
+
+    /** Audio stopped, then disconnected, terminated and released as a host closing the
+        project does; a view still open is left to the caller. */
+    void fermer()
+    {
+        arreterAudio();
+        if (pointComposant != nullptr && pointControleur != nullptr)
+        {
+            pointComposant->disconnect (pointControleur);
+            pointControleur->disconnect (pointComposant);
+        }
+        for (FUnknown* i : std::initializer_list<FUnknown*> { pointComposant, pointControleur, audio })
+            if (i != nullptr)
+                i->release();
+        pointComposant = pointControleur = nullptr;
+        audio = nullptr;
+        if (controleur != nullptr)
+        {
+            controleur->setComponentHandler (nullptr);
+            controleur->terminate();
+            controleur->release();
+            controleur = nullptr;
+        }
+        if (composant != nullptr)
+        {
+            composant->terminate();
+            composant->release();
+            composant = nullptr;
+        }
+    }
+
+    Vst::IComponent* composant = nullptr;
+    Vst::IEditController* controleur = nullptr;
+    Vst::IAudioProcessor* audio = nullptr;
+    GestionnaireHote gestionnaire;
+    std::optional<Vst::ParamID> idMode;
+    std::atomic<int> blocs { 0 };
+    std::atomic<bool> sortieFinie { true };
+
+private:
+    void jouer()
+    {
+        std::vector<float> canaux[4];
+        for (auto& c : canaux)
+            c.assign ((size_t) taille, 0.0f);
+        float* entrees[] = { canaux[0].data(), canaux[1].data() };
+        float* sorties[] = { canaux[2].data(), canaux[3].data() };
+        Vst::AudioBusBuffers busEntree, busSortie;
+        busEntree.numChannels = busSortie.numChannels = 2;
+        busEntree.channelBuffers32 = entrees;
+        busSortie.channelBuffers32 = sorties;
+
+        double phase = 0.0;
+        for (int n = 0; enCours && n < 100000; ++n)
+        {
+            for (int i = 0; i < taille; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 220.0 / 48000.0)
+                canaux[0][(size_t) i] = canaux[1][(size_t) i] = 0.25f * (float) std::sin (phase);
+
+            Vst::ProcessData donnees;
+            donnees.processMode = Vst::kRealtime;
+            donnees.symbolicSampleSize = Vst::kSample32;
+            donnees.numSamples = taille;
+            donnees.numInputs = donnees.numOutputs = 1;
+            donnees.inputs = &busEntree;
+            donnees.outputs = &busSortie;
+            audio->process (donnees);
+            for (const auto* c : sorties)
+                for (int i = 0; i < taille; ++i)
+                    if (! std::isfinite (c[i]))
+                        sortieFinie = false;
+            ++blocs;
+            // about the real time of a block, so the view is opened and closed under load
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+
+    static constexpr int32 taille = 512;
+    Vst::IConnectionPoint* pointComposant = nullptr;
+    Vst::IConnectionPoint* pointControleur = nullptr;
+    std::thread filAudio;
+    std::atomic<bool> enCours { false };
+};
+
+//==============================================================================
+/** The bundle's library opened and entered as a host does, and its factory with the audio
+    module's class ID; `pret()` once all of it worked. Left and closed on destruction. */
+class ModuleBrut
+{
+public:
+    ModuleBrut()
+    {
+        if (! module.open (cheminBibliotheque()))
+            return;
+        using FonctionUsine = IPluginFactory* (PLUGIN_API*)();
+        auto fonction = reinterpret_cast<FonctionUsine> (module.getFunction ("GetPluginFactory"));
+        if (fonction == nullptr || ! entrer (module))
+            return;
+        entre = true;
+        usine = fonction();
+        if (usine == nullptr)
+            return;
+        for (int32 i = 0; i < usine->countClasses(); ++i)
+        {
+            PClassInfo info {};
+            if (usine->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+            {
+                std::memcpy (classeComposant, info.cid, sizeof (TUID));
+                classeTrouvee = true;
+            }
+        }
+    }
+
+    ~ModuleBrut()
+    {
+        if (usine != nullptr)
+            usine->release();
+        if (entre)
+        {
+            EXPECT_TRUE (sortir (module));
+        }
+    }
+
+    bool pret() const { return classeTrouvee; }
+
+    std::unique_ptr<Insert> creerInsert()
+    {
+        auto i = std::make_unique<Insert> (*usine, classeComposant);
+        EXPECT_TRUE (i->pret());
+        return i;
+    }
+
+    juce::DynamicLibrary module;
+    IPluginFactory* usine = nullptr;
+    TUID classeComposant {};
+
+private:
+    bool entre = false, classeTrouvee = false;
+};
+} // namespace brut
