@@ -5,8 +5,39 @@
 #include "core/common/Parametres.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+
+namespace
+{
+const juce::Identifier idParam ("PARAM"), idId ("id"), idValeur ("value");
+
+// Index in the table of the parameter that `id` names, or -1.
+int indexParametre (const juce::var& id)
+{
+    const auto texte = id.toString();
+    for (int i = 0; i < nombreParametres; ++i)
+        if (texte == identifiantsParametres[i])
+            return i;
+    return -1;
+}
+
+// Table indexes in ascending byte order of their IDs, the order of a tree the plug-in builds.
+const std::array<int, nombreParametres>& indexCroissants()
+{
+    static const auto ordre = []
+    {
+        std::array<int, nombreParametres> o {};
+        for (int i = 0; i < nombreParametres; ++i)
+            o[(size_t) i] = i;
+        std::sort (o.begin(), o.end(),
+                   [] (int a, int b) { return std::strcmp (identifiantsParametres[a], identifiantsParametres[b]) < 0; });
+        return o;
+    }();
+    return ordre;
+}
+} // namespace
 
 void ModulationProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
@@ -15,7 +46,34 @@ void ModulationProcessor::getStateInformation (juce::MemoryBlock& destination)
     destination.reset();
     if (! copie.isValid())
         return;
-    if (const auto xml = copie.createXml())
+
+    // One PARAM per parameter, where the last child naming it stands (the one the tree binds),
+    // with the parameter's own value. A loaded text may be one the parameter clamped, and
+    // whatever else a load carried could grow the save beyond what a load accepts.
+    bool vu[nombreParametres] {};
+    std::vector<int> ordre;
+    for (int k = copie.getNumChildren(); --k >= 0;)
+    {
+        const auto i = indexParametre (copie.getChild (k).getProperty (idId));
+        if (i >= 0 && ! vu[i])
+        {
+            vu[i] = true;
+            ordre.insert (ordre.begin(), i);
+        }
+    }
+    for (const auto i : indexCroissants())
+        if (! vu[i])
+            ordre.push_back (i);
+
+    juce::ValueTree sauve (copie.getType());
+    for (const auto i : ordre)
+    {
+        juce::ValueTree enfant (idParam);
+        enfant.setProperty (idId, identifiantsParametres[i], nullptr);
+        enfant.setProperty (idValeur, (double) valeursBrutes[(size_t) i]->load(), nullptr);
+        sauve.appendChild (enfant, nullptr);
+    }
+    if (const auto xml = sauve.createXml())
         copyXmlToBinary (*xml, destination);
 }
 
@@ -36,26 +94,6 @@ bool texteSain (const void* donnees, int taille)
     const auto* zero = static_cast<const char*> (std::memchr (texte, 0, disponible));
     return texteEtatSain (texte, zero != nullptr ? (std::size_t) (zero - texte) : disponible);
 }
-// The framework's number reader accumulates an exponent in an int: past nine digits it
-// overflows (undefined behaviour). Such a value reads as no number.
-bool exposantDemesure (const juce::String& texte)
-{
-    for (auto p = texte.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        if (*p != 'e' && *p != 'E')
-            continue;
-        auto q = p + 1;
-        if (*q == '+' || *q == '-')
-            ++q;
-        while (*q == '0')
-            ++q;
-        int chiffres = 0;
-        for (; q.isDigit(); ++q)
-            if (++chiffres > 6)
-                return true;
-    }
-    return false;
-}
 } // namespace
 
 void ModulationProcessor::setStateInformation (const void* donnees, int taille)
@@ -71,36 +109,36 @@ void ModulationProcessor::setStateInformation (const void* donnees, int taille)
     if (! etat.isValid())
         return;
 
-    // A PARAM without "value", and a parameter without a PARAM, keep the current value:
-    // the framework's tree would set them to their defaults.
-    const juce::Identifier idParam ("PARAM"), idId ("id"), idValeur ("value");
-    std::vector<juce::String> absents;
-    for (const auto* id : identifiantsParametres)
-        absents.emplace_back (id);
-    std::sort (absents.begin(), absents.end(),
-               [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+    // The tree applies, in order, every child that names a parameter, whatever its tag. One
+    // without a value it can use (none, NaN, an exponent that would overflow the framework's
+    // number reader) takes the value the parameter holds at that point, so it changes nothing:
+    // the tree would set the default, or NaN. Infinities are clamped as any value out of range.
+    juce::var courantes[nombreParametres];
+    bool presents[nombreParametres] {};
+    for (int i = 0; i < nombreParametres; ++i)
+        courantes[i] = (double) valeursBrutes[(size_t) i]->load();
 
     for (auto enfant : etat)
     {
-        if (! enfant.hasType (idParam))
+        const auto i = indexParametre (enfant.getProperty (idId));
+        if (i < 0)
             continue;
-        const auto id = enfant.getProperty (idId).toString();
-        auto* brut = arbre.getRawParameterValue (id);
-        if (brut == nullptr)
-            continue;
-        absents.erase (std::remove (absents.begin(), absents.end(), id), absents.end());
-        // A NaN (the framework reads "nan" as one) carries no value: keep the current one.
-        // Infinities are clamped by the parameter as any value out of range is.
-        if (! enfant.hasProperty (idValeur) || exposantDemesure (enfant.getProperty (idValeur).toString())
-            || std::isnan ((float) enfant.getProperty (idValeur)))
-            enfant.setProperty (idValeur, (double) brut->load(), nullptr);
+        presents[i] = true;
+        const auto* valeur = enfant.getPropertyPointer (idValeur);
+        if (valeur == nullptr || exposantDemesure (valeur->toString()) || std::isnan ((float) *valeur))
+            enfant.setProperty (idValeur, courantes[i], nullptr);
+        else
+            courantes[i] = *valeur;
     }
 
-    for (const auto& id : absents)
+    // A parameter without a child keeps its value too.
+    for (const auto i : indexCroissants())
     {
+        if (presents[i])
+            continue;
         juce::ValueTree enfant (idParam);
-        enfant.setProperty (idId, id, nullptr);
-        enfant.setProperty (idValeur, (double) arbre.getRawParameterValue (id)->load(), nullptr);
+        enfant.setProperty (idId, identifiantsParametres[i], nullptr);
+        enfant.setProperty (idValeur, courantes[i], nullptr);
         etat.appendChild (enfant, nullptr);
     }
 

@@ -38,9 +38,11 @@ std::unique_ptr<juce::RangedAudioParameter> creerParametre (int i)
     juce::NormalisableRange<float> plage (d.minimum, d.maximum, d.pas);
     if (d.centre > 0.0f)
         plage.setSkewForCentre (d.centre);
+    // The host's typed text is read as the framework reads it, but bounded: see reelDepuisTexte.
     return std::make_unique<juce::AudioParameterFloat> (
         id, d.nom, plage, d.defaut,
-        juce::AudioParameterFloatAttributes().withLabel (d.unite).withStringFromValueFunction (textesValeurs[i]));
+        juce::AudioParameterFloatAttributes().withLabel (d.unite).withStringFromValueFunction (textesValeurs[i])
+            .withValueFromStringFunction (reelDepuisTexte));
 }
 } // namespace
 

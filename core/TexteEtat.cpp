@@ -249,6 +249,10 @@ bool lireDocument (Lecteur& l) noexcept
             if (! l.lireNom (element.nom, element.longueur))
                 return false;   // also "<!DOCTYPE", "<![CDATA[", "<?..."
 
+            // The parser keeps both of two attributes with one name and the value tree the
+            // later: the processor would read one value and save the other.
+            struct Nom { const Octet* debut; std::size_t longueur; };
+            Nom noms[attributsMaxEtat];
             bool vide = false;
             for (int attributs = 0;;)
             {
@@ -267,8 +271,12 @@ bool lireDocument (Lecteur& l) noexcept
                 }
                 const Octet* nom = nullptr;
                 std::size_t longueur = 0;
-                if (l.p == avant || ++attributs > attributsMaxEtat || ! l.lireNom (nom, longueur))
+                if (l.p == avant || attributs == attributsMaxEtat || ! l.lireNom (nom, longueur))
                     return false;
+                for (int a = 0; a < attributs; ++a)
+                    if (noms[a].longueur == longueur && std::memcmp (noms[a].debut, nom, longueur) == 0)
+                        return false;
+                noms[attributs++] = { nom, longueur };
                 l.sauterEspaces();
                 if (! l.voit ('='))
                     return false;

@@ -17,7 +17,8 @@ inline constexpr int attributsMaxEtat = 64;
 
 /** True when the `taille` bytes at `texte` (no zero byte among them) are well-formed UTF-8
     holding one well-formed XML element within the bounds above: an optional XML declaration
-    first, comments and white space around it, elements, quoted attributes, character data,
+    first, comments and white space around it, elements, quoted attributes (no two of one
+    element with the same name), character data,
     and only the five predefined entities and character references to XML characters.
     Document types, CDATA sections and processing instructions are refused. */
 [[nodiscard]] bool texteEtatSain (const char* texte, std::size_t taille) noexcept;

@@ -60,6 +60,57 @@ juce::String texteSortie (float valeur, int)
     return valeur > 0.04f ? "+" + texte : texte;
 }
 
+bool exposantDemesure (const juce::String& texte)
+{
+    for (auto p = texte.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p != 'e' && *p != 'E')
+            continue;
+        auto q = p + 1;
+        if (*q == '+' || *q == '-')
+            ++q;
+        while (*q == '0')
+            ++q;
+        int chiffres = 0;
+        for (; *q >= '0' && *q <= '9'; ++q)
+            if (++chiffres > 6)
+                return true;
+    }
+    return false;
+}
+
+float reelDepuisTexte (const juce::String& texte)
+{
+    if (! exposantDemesure (texte))
+        return texte.getFloatValue();
+
+    // Any exponent of seven digits or more over- or underflows a double as this one does, so
+    // the framework reads the same infinity or zero from it.
+    juce::String borne;
+    for (auto p = texte.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = *p;
+        borne += c;
+        ++p;
+        if (c != 'e' && c != 'E')
+            continue;
+        if (*p == '+' || *p == '-')
+            borne += p.getAndAdvance();
+        auto fin = p;
+        while (*fin == '0')
+            ++fin;
+        int chiffres = 0;
+        for (auto q = fin; *q >= '0' && *q <= '9'; ++q)
+            ++chiffres;
+        if (chiffres > 6)
+        {
+            borne += "999999";
+            for (p = fin; *p >= '0' && *p <= '9'; ++p) {}
+        }
+    }
+    return borne.getFloatValue();
+}
+
 void reglerValeurPlaine (juce::AudioProcessorValueTreeState& arbre, const juce::String& id, float valeur)
 {
     auto* parametre = arbre.getParameter (id);

@@ -1,6 +1,7 @@
 // Damaged and hostile component states, NaN from the host and an over-long block, through
 // the built bundle's raw VST 3 component stream as a host hands them over.
 #include "Bundle.h"
+#include "core/common/TableParametres.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -168,12 +169,77 @@ double chargerChronometre (juce::AudioPluginInstance& i, const juce::MemoryBlock
 
 // A load that does not return within seconds hangs the host.
 constexpr double bornePasDeBlocageMs = 3000.0;
+
+// What a save must be to reload as it is: the root with no attributes, then one bare PARAM per
+// parameter with "id" and "value" only, the value a finite number within the parameter's
+// range. Empty when it is; otherwise what is wrong.
+juce::String defautDeSauve (const juce::String& texte)
+{
+    const auto xml = juce::parseXML (texte);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("SIRVANE") || xml->getNumAttributes() != 0)
+        return "root: " + texte.substring (0, 100);
+    int vus[nombreParametres] {};
+    for (const auto* e : xml->getChildIterator())
+    {
+        const auto id = e->getStringAttribute ("id"), valeur = e->getStringAttribute ("value");
+        int i = 0;
+        while (i < nombreParametres && id != tableParametres[i].id)
+            ++i;
+        if (e->getTagName() != "PARAM" || e->getNumAttributes() != 2 || e->getAttributeName (0) != "id"
+            || e->getAttributeName (1) != "value" || e->getNumChildElements() != 0 || i == nombreParametres)
+            return "element: " + e->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        const auto v = valeur.getDoubleValue();
+        if (valeur.isEmpty() || ! valeur.containsOnly ("-.0123456789e") || ! std::isfinite (v)
+            || (float) v < tableParametres[i].minimum || (float) v > tableParametres[i].maximum)
+            return id + " = " + valeur;
+        ++vus[i];
+    }
+    for (int i = 0; i < nombreParametres; ++i)
+        if (vus[i] != 1)
+            return juce::String (tableParametres[i].id) + " written " + juce::String (vus[i]) + " times";
+    return {};
+}
+
+// Values apart from those of reglerAutreChose and from the defaults.
+void reglerAilleurs (juce::AudioPluginInstance& i)
+{
+    for (const auto& [id, v] : { std::pair { "mode", "Doubler" }, { "rate", "7.7" }, { "mix", "12" }, { "sortie", "3.5" },
+                                 { "feedback", "60" }, { "voix", "4" }, { "depth", "90" }, { "largeur", "40" } })
+        hote::reglerTexte (i, id, v);
+}
+
+// `i`'s own state loaded into `ailleurs`, set apart first: empty when it shows the values that
+// `i`'s host shows and saves the same text (so the save was not refused); otherwise what differs.
+juce::String defautDeRechargement (juce::AudioPluginInstance& i, juce::AudioPluginInstance& ailleurs)
+{
+    reglerAilleurs (ailleurs);
+    chargerChronometre (ailleurs, hote::etatComposant (i));
+    if (normalises (ailleurs) != normalises (i))
+        return "the values differ once the save is reloaded";
+    const auto avant = texteSauve (i), apres = texteSauve (ailleurs);
+    return apres == avant ? juce::String() : "the save reloads as another: " + apres.substring (0, 300);
+}
+
+// A one-line element per parameter built from `gabarit`, its "@" replaced by the ID.
+juce::String unParParametre (const juce::String& gabarit)
+{
+    juce::String t;
+    for (const auto* id : ids)
+        t << gabarit.replace ("@", id);
+    return t;
+}
+
+juce::MemoryBlock dansLaRacine (const juce::String& enfants)
+{
+    return emballer (octets (enTete() + "<SIRVANE>" + enfants + "</SIRVANE>"));
+}
 } // namespace
 
 TEST (EtatsAbimes, RefusesOuChargesSansDommage)
 {
-    auto g = chargerBundle();
+    auto g = chargerBundle(), autre = chargerBundle();
     ASSERT_NE (g.instance, nullptr);
+    ASSERT_NE (autre.instance, nullptr);
     auto& i = *g.instance;
 
     const auto mix30 = emballer (octets (paramsMix ("30")));
@@ -194,6 +260,9 @@ TEST (EtatsAbimes, RefusesOuChargesSansDommage)
     arbreLourd.setProperty ("Lourd", juce::MemoryBlock (250 * 1000, true), nullptr);
     juce::MemoryOutputStream fluxLourd;
     arbreLourd.writeToStream (fluxLourd);
+    juce::String attributs62;
+    for (int a = 0; a < 62; ++a)
+        attributs62 << " a" << a << "=\"1\"";
 
     // refuse: nothing changes; inchange: the fifteen values stay; charge: mix 30 is read.
     enum class Attendu { refuse, inchange, charge, libre };
@@ -250,6 +319,22 @@ TEST (EtatsAbimes, RefusesOuChargesSansDommage)
         // values
         { "value nan", emballer (octets (paramsMix ("nan"))), Attendu::inchange },
         { "value -NaN", emballer (octets (paramsMix ("-NaN"))), Attendu::inchange },
+        // elements of any tag naming a parameter; what the save writes back
+        { "other tags with NaN, one per parameter", dansLaRacine (unParParametre ("<FOO id=\"@\" value=\"nan\"/>")), Attendu::inchange },
+        { "other tags without value, one per parameter", dansLaRacine (unParParametre ("<FOO id=\"@\"/>")), Attendu::inchange },
+        { "another tag with a value", dansLaRacine ("<FOO id=\"mix\" value=\"30\"><b/></FOO>"), Attendu::charge },
+        { "the later of two children last", dansLaRacine ("<PARAM id=\"mix\" value=\"40\"/><FOO id=\"mix\" value=\"30\"/>"), Attendu::charge },
+        { "a child without value after one with", dansLaRacine ("<PARAM id=\"mix\" value=\"30\"/><PARAM id=\"mix\"/>"), Attendu::charge },
+        { "the cap filled with PARAM elements without value", emballer (octets (remplirJusquAuPlafond ("<PARAM id=\"mix\"/>"))), Attendu::charge },
+        { "the cap filled, one NaN value", emballer (octets (remplirJusquAuPlafond ("<a/>").replaceFirstOccurrenceOf (juce::String::repeatedString ("<a/>", 8), "<PARAM id=\"depth\" value=\"nan\"/>"))), Attendu::charge },
+        { "a PARAM of 64 attributes", dansLaRacine ("<PARAM id=\"mix\" value=\"30\"" + attributs62 + "/>"), Attendu::charge },
+        { "a PARAM of 64 attributes without value", dansLaRacine ("<PARAM id=\"mix\" a62=\"1\"" + attributs62 + "/>"), Attendu::inchange },
+        { "a root of 64 attributes", emballer (octets (enTete() + "<SIRVANE" + attributs64 + "><PARAM id=\"mix\" value=\"30\"/></SIRVANE>")), Attendu::charge },
+        { "value given twice", dansLaRacine ("<PARAM id=\"mix\" value=\"66.0\" value=\"nan\"/>"), Attendu::refuse },
+        { "id given twice", dansLaRacine ("<PARAM id=\"depth\" id=\"mix\" value=\"30\"/>"), Attendu::refuse },
+        { "width inf, clamped to the value it has", dansLaRacine ("<PARAM id=\"largeur\" value=\"inf\"/>"), Attendu::inchange },
+        { "width 5000, clamped to the value it has", dansLaRacine ("<PARAM id=\"largeur\" value=\"5000\"/>"), Attendu::inchange },
+        { "mode -7 after mode 0", dansLaRacine ("<PARAM id=\"mode\" value=\"0\"/><PARAM id=\"mode\" value=\"-7\"/>"), Attendu::libre },
     };
 
     double pire = 0.0, pireProcesseur = 0.0;
@@ -279,6 +364,8 @@ TEST (EtatsAbimes, RefusesOuChargesSansDommage)
         {
             EXPECT_EQ (hote::parametre (i, "mix")->getCurrentValueAsText(), "30") << c.nom;
         }
+        EXPECT_EQ (defautDeSauve (texteSauve (i)), "") << c.nom;
+        EXPECT_EQ (defautDeRechargement (i, *autre.instance), "") << c.nom;
     }
     std::cout << "slowest load: " << pire << " ms wall clock; most processor time: " << pireProcesseur << " ms ("
               << lePlusLent << ")\n";
@@ -327,8 +414,9 @@ TEST (EtatsAbimes, InfinisEtEnormesBornesNaNGardeLaValeur)
 // Mutations of a real saved state: bit flips, cuts, insertions, length fields, XML edits.
 TEST (EtatFuzz, MutationsDUnEtatSauve)
 {
-    auto g = chargerBundle();
+    auto g = chargerBundle(), autre = chargerBundle();
     ASSERT_NE (g.instance, nullptr);
+    ASSERT_NE (autre.instance, nullptr);
     auto& i = *g.instance;
     reglerAutreChose (i);
     const auto sain = hote::etatComposant (i);
@@ -342,6 +430,14 @@ TEST (EtatFuzz, MutationsDUnEtatSauve)
     const auto texteOctets = texteSain.toStdString();
     std::mt19937 alea (20261216u);
     const auto tirer = [&] (size_t n) { return (size_t) std::uniform_int_distribution<size_t> (0, n - 1) (alea); };
+    juce::String attributs64;
+    for (int a = 0; a < 64; ++a)
+        attributs64 << " a" << a << "=\"1\"";
+    const juce::String motifsLourds[] = { "<PARAM id=\"mix\"/>", "<a b=\"1\"/>", "<FOO id=\"depth\" value=\"nan\"/>",
+                                          "<a" + attributs64 + "/>", "<PARAM id=\"rate\" value=\"2\"/><PARAM id=\"zut\"/>",
+                                          "<PARAM id=\"voix\"" + attributs64.substring (0, attributs64.length() - 16) + "/>" };
+    juce::String dernierVerifie;
+    int verifies = 0;
 
     const int nombre = 3000;
     double pire = 0.0;
@@ -350,7 +446,7 @@ TEST (EtatFuzz, MutationsDUnEtatSauve)
     {
         juce::MemoryBlock m (sain);
         auto* o = static_cast<char*> (m.getData());
-        switch (k % 8)
+        switch (k % 11)
         {
             case 0:   // bit flips
                 for (int f = 1 + (int) tirer (8); --f >= 0;)
@@ -409,6 +505,42 @@ TEST (EtatFuzz, MutationsDUnEtatSauve)
                 m = avecRemorque (emballer (brut (t)), arbrePrive (false));
                 break;
             }
+            case 8:   // elements of another tag naming parameters, with or without a value
+            {
+                const char* const valeurs[] = { nullptr, "nan", "inf", "30", "-7", "5000", "", "1e9999999999" };
+                auto t = texteSain;
+                const auto balise = t.indexOf ((int) tirer ((size_t) t.length()), "<PARAM ");
+                if (balise >= 0 && tirer (2) == 0)
+                    t = t.replaceSection (balise + 1, 5, "FOO");
+                for (int n = 1 + (int) tirer (4); --n >= 0;)
+                {
+                    juce::String e ("<FOO id=\"" + juce::String (ids[tirer (std::size (ids))]) + "\"");
+                    if (const auto* v = valeurs[tirer (std::size (valeurs))])
+                        e << " value=\"" << v << "\"";
+                    e << "/>";
+                    t = tirer (2) == 0 ? t.replace ("<SIRVANE>", "<SIRVANE>" + e) : t.replace ("</SIRVANE>", e + "</SIRVANE>");
+                }
+                m = avecRemorque (emballer (octets (t)), arbrePrive (false));
+                break;
+            }
+            case 9:   // an attribute repeated, or added, on a PARAM or on the root
+            {
+                const char* const ajouts[] = { " value=\"nan\"", " value=\"66.0\"", " id=\"mix\"", " id=\"depth\"", " x=\"1\"" };
+                auto t = texteSain;
+                const auto ici = tirer (4) == 0 ? t.indexOf ("<SIRVANE") + 8 : t.indexOf ((int) tirer ((size_t) t.length()), "<PARAM") + 6;
+                if (ici >= 6)
+                    t = t.substring (0, ici) + ajouts[tirer (std::size (ajouts))] + t.substring (ici);
+                m = avecRemorque (emballer (octets (t)), arbrePrive (true));
+                break;
+            }
+            case 10:  // the text brought near the size cap with legal elements
+            {
+                const auto& motif = motifsLourds[tirer (std::size (motifsLourds))];
+                const auto place = 64 * 1024 - texteSain.getNumBytesAsUTF8() - tirer (300);
+                const auto t = texteSain.replace ("<SIRVANE>", "<SIRVANE>" + juce::String::repeatedString (motif, (int) (place / motif.getNumBytesAsUTF8())));
+                m = avecRemorque (emballer (octets (t)), arbrePrive (false));
+                break;
+            }
             default:  // the private tree's bytes
             {
                 auto arbre = arbrePrive (true);
@@ -425,10 +557,22 @@ TEST (EtatFuzz, MutationsDUnEtatSauve)
         ASSERT_LT (duree, bornePasDeBlocageMs) << "case " << k;
         for (auto* p : i.getParameters())
             ASSERT_TRUE (std::isfinite (p->getValue())) << "case " << k;
+
+        // Whatever loaded, the save reloads as it is (a save seen before was checked then).
+        const auto sauve = texteSauve (i);
+        if (sauve != dernierVerifie)
+        {
+            ASSERT_EQ (defautDeSauve (sauve), "") << "case " << k;
+            ASSERT_EQ (defautDeRechargement (i, *autre.instance), "") << "case " << k;
+            dernierVerifie = sauve;
+            ++verifies;
+        }
     }
     EXPECT_TRUE (aucunNaN (i));
+    EXPECT_GT (verifies, nombre / 20);
     const auto total = std::chrono::duration<double> (std::chrono::steady_clock::now() - debutTotal).count();
-    std::cout << nombre << " mutated states in " << total << " s, slowest " << pire << " ms\n";
+    std::cout << nombre << " mutated states in " << total << " s, slowest " << pire << " ms; " << verifies
+              << " distinct saves reloaded\n";
 }
 
 TEST (ValeursHote, NaNLaisseLaValeurInfiniBorne)

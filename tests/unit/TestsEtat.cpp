@@ -144,11 +144,13 @@ TEST (Etat, ArbrePartielEtValeursHorsPlage)
     EXPECT_FLOAT_EQ (valeurBrute (p, pDepth).load(), 20.0f);  // absent: kept
 
     const auto xml = texteXml (sauver (p));
-    // Loaded elements keep their place (and the text of a value that did not change).
-    EXPECT_TRUE (xml.contains ("<SIRVANE><PARAM id=\"mix\" value=\"30\"/><PARAM id=\"feedback\" value=\"95.0\"/>"))
+    // Loaded elements keep their place, written with the parameter's own value; what names no
+    // parameter is not written back.
+    EXPECT_TRUE (xml.contains ("<SIRVANE><PARAM id=\"mix\" value=\"30.0\"/><PARAM id=\"feedback\" value=\"95.0\"/>"
+                               "<PARAM id=\"mode\" value=\"3.0\"/><PARAM id=\"voix\" value=\"2.0\"/>"))
         << xml;
-    EXPECT_TRUE (xml.contains ("<PARAM id=\"inconnu\" value=\"3\"/><AUTRE x=\"1\"/>")) << xml;
-    int position = xml.indexOf ("<AUTRE");
+    EXPECT_FALSE (xml.contains ("inconnu") || xml.contains ("AUTRE")) << xml;
+    int position = xml.indexOf ("<PARAM id=\"voix\"");
     for (const auto& id : ordreCroissant)
     {
         if (id == "mix" || id == "feedback" || id == "mode" || id == "voix")
@@ -185,6 +187,10 @@ TEST (Etat, LectureStricteDuTexte)
         { remplissage (tailleMaxTexteEtat + 1).toStdString(), false },
         { " <!-- c --> <a x=\"&lt;&amp;&gt;&quot;&apos;&#9;&#x10FFFF;\">t&#233;\xc3\xa9</a> ", true },
         { "<a x='1'y='2'/>", false },           // attributes without space between
+        // two attributes of one element with one name; names compare byte for byte
+        { "<a x='1' x='2'/>", false }, { "<a x='1' y='2' x='1'/>", false }, { "<a><b id='a' id='a'/></a>", false },
+        { ("<a" + attributs.replace ("a63=", "a0=") + "/>").toStdString(), false },
+        { "<a x='1' X='2' xx='3' x.='4'/>", true }, { "<a x='1'><a x='1'/></a>", true },
         { "<a></b>", false }, { "<a>", false }, { "</a>", false }, { "<a/><b/>", false }, { "<a/>x", false },
         { "<a x='&#xD800;'/>", false }, { "<a x='&#1114112;'/>", false }, { "<a x='&#x;'/>", false },
         { "<a x='&AMP;'/>", false }, { "<a x='<'/>", false }, { "<a>\x01</a>", false },
@@ -209,4 +215,45 @@ TEST (Etat, NaNGardeLaValeurInfiniBorne)
     EXPECT_FLOAT_EQ (valeurBrute (p, pFeedback).load(), -95.0f);
     EXPECT_FLOAT_EQ (valeurBrute (p, pRate).load(), 10.0f);
     EXPECT_FALSE (texteXml (sauver (p)).containsIgnoreCase ("nan"));
+}
+
+// Whatever a load carried, the save holds one PARAM per parameter with the parameter's own
+// value: the children that name one keep their place (the last of two with one ID), a child of
+// any tag sets the parameter, one without a usable value changes nothing.
+TEST (Etat, SauveUnEnfantParParametre)
+{
+    ModulationProcessor neuf;
+    const auto defaut = texteXml (sauver (neuf));
+    const auto element = [&] (const juce::String& id)
+    {
+        const auto debut = defaut.indexOf ("<PARAM id=\"" + id + "\"");
+        return defaut.substring (debut, defaut.indexOf (debut, "/>") + 2);
+    };
+
+    ModulationProcessor p;
+    charger (p, emballer ("<SIRVANE a=\"1\"><FOO id=\"mix\" value=\"30\"><x id=\"depth\" value=\"5\"/></FOO>"
+                          "<PARAM id=\"depth\" value=\"20\"/><PARAM id=\"inconnu\"/><PARAM id=\"largeur\" value=\"inf\"/>"
+                          "<BAR id=\"depth\" value=\"nan\"/><PARAM id=\"voix\" value=\"3\" x=\"1\"/><PARAM id=\"voix\"/>"
+                          "<PARAM id=\"rate\" value=\"1e9999999999\"/></SIRVANE>"));
+    EXPECT_FLOAT_EQ (valeurBrute (p, pMix).load(), 30.0f);
+    EXPECT_FLOAT_EQ (valeurBrute (p, pDepth).load(), 20.0f);
+    EXPECT_FLOAT_EQ (valeurBrute (p, pLargeur).load(), 100.0f);
+    EXPECT_FLOAT_EQ (valeurBrute (p, pVoix).load(), 3.0f);
+
+    juce::String attendu ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <SIRVANE><PARAM id=\"mix\" value=\"30.0\"/>"
+                          "<PARAM id=\"largeur\" value=\"100.0\"/><PARAM id=\"depth\" value=\"20.0\"/>"
+                          "<PARAM id=\"voix\" value=\"3.0\"/>");
+    attendu << element ("rate");
+    for (const auto& id : ordreCroissant)
+        if (id != "mix" && id != "largeur" && id != "depth" && id != "voix" && id != "rate")
+            attendu << element (id);
+    attendu << "</SIRVANE>";
+    const auto sauve = sauver (p);
+    EXPECT_EQ (texteXml (sauve), attendu);
+
+    // The save is a fixed point: loaded elsewhere, it gives the same values and the same bytes.
+    ModulationProcessor q;
+    charger (q, sauve);
+    EXPECT_EQ (valeurs (q), valeurs (p));
+    EXPECT_EQ (sauver (q), sauve);
 }

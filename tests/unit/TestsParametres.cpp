@@ -91,6 +91,28 @@ TEST (Parametres, TexteTapeSansLecteurPropre)
     EXPECT_EQ (coupe.convertFrom0to1 (coupe.getValueForText ("Off")), 1000.0f);
 }
 
+// A host's typed text reads as the framework reads it; an exponent that its int would
+// overflow reads as the same number with an exponent it can hold (infinity or zero).
+TEST (Parametres, TexteTapeAExposantDemesure)
+{
+    struct Cas { const char* texte; const char* commeCeci; };
+    constexpr Cas cas[] = {
+        { "0.8", "0.8" }, { " -6.5 dB", "-6.5" }, { "+3", "3" }, { "1e3", "1e3" }, { "Off", "0" }, { "", "0" },
+        { "1e999999", "1e999999" }, { "2e-000000000000001", "2e-1" },
+        { "1e9999999999", "1e400" }, { "-1e9999999999", "-1e400" }, { "2.5E+99999999999999", "2.5e400" },
+        { "3e-9999999999", "3e-400" }, { "0e9999999999", "0e400" }, { "12 e9999999999", "12" },
+        { "1e9999999999e9999999999", "1e400" },
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ (reelDepuisTexte (c.texte), juce::String (c.commeCeci).getFloatValue()) << c.texte;
+
+    ModulationProcessor p;
+    auto& mix = parametre (p, "mix");
+    EXPECT_EQ (mix.getValueForText ("1e9999999999"), 1.0f);
+    EXPECT_EQ (mix.getValueForText ("-1e9999999999"), 0.0f);
+    EXPECT_EQ (mix.getValueForText ("30"), mix.convertTo0to1 (30.0f));
+}
+
 TEST (Parametres, GesteDeValeurPlaine)
 {
     struct Ecoute : juce::AudioProcessorListener
