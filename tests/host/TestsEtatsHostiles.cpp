@@ -575,7 +575,7 @@ TEST (EtatFuzz, MutationsDUnEtatSauve)
               << " distinct saves reloaded\n";
 }
 
-TEST (ValeursHote, NaNLaisseLaValeurInfiniBorne)
+TEST (ValeursHote, NonFiniLaisseLaValeur)
 {
     auto g = chargerBundle();
     ASSERT_NE (g.instance, nullptr);
@@ -584,23 +584,23 @@ TEST (ValeursHote, NaNLaisseLaValeurInfiniBorne)
     const auto avant = texteSauve (i);
 
     // setParamNormalized at once, then the same values as parameter changes in process.
-    for (auto* p : i.getParameters())
-        p->setValue (std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ (texteSauve (i), avant);
     juce::AudioBuffer<float> bloc (2, 512);
     bloc.clear();
     juce::MidiBuffer midi;
-    i.processBlock (bloc, midi);
-    EXPECT_EQ (texteSauve (i), avant);
+    for (const auto v : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() })
+    {
+        for (auto* p : i.getParameters())
+            p->setValue (v);
+        EXPECT_EQ (texteSauve (i), avant) << v;
+        i.processBlock (bloc, midi);
+        EXPECT_EQ (texteSauve (i), avant) << v;
+    }
 
     // The plug-in reads no NaN out of a text (this host then falls back on its own reader).
     for (const auto* id : ids)
         for (const auto* texte : { "nan", "-nan", "NaN", "inf", "-1e999" })
             EXPECT_TRUE (std::isfinite (hote::parametre (i, id)->getValueForText (texte))) << id << " " << texte;
-
-    hote::parametre (i, "mix")->setValue (std::numeric_limits<float>::infinity());
-    i.processBlock (bloc, midi);
-    EXPECT_TRUE (texteSauve (i).contains ("id=\"mix\" value=\"100.0\"")) << texteSauve (i);
     EXPECT_TRUE (sauveSansNaN (i));
 }
 

@@ -6,10 +6,10 @@
 #include <array>
 #include <limits>
 
-// Through the controller's raw interface, as a host calls it: NaN is refused and changes
-// nothing, an infinity is clamped; typed text with an exponent beyond an int reads as the same
+// Through the controller's raw interface, as a host calls it: a value that is not finite is
+// refused and changes nothing; typed text with an exponent beyond an int reads as the same
 // number with an exponent the framework holds.
-TEST (ValeursHote, NaNRefuseTexteAExposantDemesure)
+TEST (ValeursHote, NonFiniRefuseTexteAExposantDemesure)
 {
     using namespace Steinberg;
     brut::ModuleBrut module;
@@ -31,14 +31,11 @@ TEST (ValeursHote, NaNRefuseTexteAExposantDemesure)
         ASSERT_EQ (c.getParameterInfo (n, info), kResultOk);
         const auto nom = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)));
         const auto avant = c.getParamNormalized (info.id);
-        EXPECT_EQ (c.setParamNormalized (info.id, nan), kResultFalse) << nom;
-        EXPECT_EQ (c.getParamNormalized (info.id), avant) << nom;
-        for (const auto& [v, borne] : { std::pair { inf, 1.0 }, { -inf, 0.0 } })
+        for (const auto v : { nan, inf, -inf })
         {
-            EXPECT_EQ (c.setParamNormalized (info.id, v), kResultOk) << nom << " " << v;
-            EXPECT_EQ (c.getParamNormalized (info.id), borne) << nom << " " << v;
+            EXPECT_EQ (c.setParamNormalized (info.id, v), kResultFalse) << nom << " " << v;
+            EXPECT_EQ (c.getParamNormalized (info.id), avant) << nom << " " << v;
         }
-        EXPECT_EQ (c.setParamNormalized (info.id, avant), kResultOk) << nom;
 
         for (const auto& [texte, pareil] : { std::pair { "1e9999999999", "1e400" }, { "-1e9999999999", "-1e400" },
                                              { "5e-99999999999", "5e-400" }, { "2E+0000000000000000003", "2e3" } })
