@@ -9,7 +9,7 @@ using namespace brut;
 
 namespace
 {
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double nonNombre = std::numeric_limits<double>::quiet_NaN();
 constexpr double infini = std::numeric_limits<double>::infinity();
 constexpr int32 bloc = 512;
 
@@ -80,7 +80,7 @@ const Cas cas[] = {
       kResultTrue, Sortie::intacte, sansQueue },
     { "FrequenceNulle", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (0.0)); },
       kResultTrue, Sortie::intacte, sansQueue },
-    { "FrequenceNaN", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (nan)); },
+    { "FrequenceNaN", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (nonNombre)); },
       kResultTrue, Sortie::intacte, sansQueue },
     { "FrequenceInfinie", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (infini)); },
       kResultTrue, Sortie::intacte, sansQueue },
@@ -94,7 +94,8 @@ const Cas cas[] = {
       },
       kResultTrue, Sortie::ecrite, 4410 },
 
-    // Maxima that size nothing, and 64-bit samples: refused, the set-up before stays in force.
+    // Maxima that size nothing, and 64-bit samples: refused, the set-up before stays in force;
+    // a maximum too large to allocate is taken, its blocks played in pieces.
     { "MaximumNul", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (96000.0, 0)); },
       kResultFalse, Sortie::intacte, queue48k },
     { "MaximumNegatif", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (96000.0, -1)); },
@@ -102,6 +103,9 @@ const Cas cas[] = {
     { "MaximumMinimal",
       [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (96000.0, std::numeric_limits<int32>::min())); },
       kResultFalse, Sortie::intacte, queue48k },
+    { "MaximumEnorme",
+      [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (48000.0, std::numeric_limits<int32>::max())); },
+      kResultTrue, Sortie::intacte, queue48k },
     { "Reglage64Bits", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (96000.0, bloc, Vst::kSample64)); },
       kResultFalse, Sortie::intacte, queue48k },
     { "TailleEchantillon64Refusee", [] (Insert& i, Blocs&) { return i.audio->canProcessSampleSize (Vst::kSample64); },
@@ -177,13 +181,19 @@ const Cas cas[] = {
       kResultTrue, Sortie::intacte, queue48k },
 };
 
+void PrintTo (const Cas& c, std::ostream* flux) { *flux << c.nom; }
+
 class ContratHote : public ::testing::TestWithParam<Cas>
 {
 protected:
+    // One module for the table, each row its own insert: under Wine each opening costs.
+    static void SetUpTestSuite() { module.emplace(); }
+    static void TearDownTestSuite() { module.reset(); }
+
     void SetUp() override
     {
-        ASSERT_TRUE (module.pret());
-        insert = module.creerInsert();
+        ASSERT_TRUE (module->pret());
+        insert = module->creerInsert();
         ASSERT_TRUE (insert->pret());
         // as a host does before its first set-up: the buses are off until it turns them on
         for (const auto sens : { Vst::kInput, Vst::kOutput })
@@ -210,7 +220,7 @@ protected:
         return a;
     }
 
-    ModuleBrut module;
+    static inline std::optional<ModuleBrut> module;
     std::unique_ptr<Insert> insert;
 };
 } // namespace
