@@ -225,7 +225,7 @@ protected:
 };
 } // namespace
 
-TEST_P (ContratHote, AnswersAsTheInterfaceSays)
+TEST_P (ContratHote, RepondSelonLInterface)
 {
     const auto& c = GetParam();
     Blocs blocs;
@@ -250,7 +250,7 @@ TEST_P (ContratHote, AnswersAsTheInterfaceSays)
     EXPECT_EQ (arrangement (*insert, Vst::kInput), stereo);
     EXPECT_EQ (arrangement (*insert, Vst::kOutput), stereo);
 
-    // And an ordinary block after it, a few times so that the engine's lines turn over.
+    // And ordinary blocks after it: where a set-up taken wrongly overflowed, or a block crashed.
     for (int n = 0; n < 4; ++n)
     {
         BlocHote<float> apres (bloc);
