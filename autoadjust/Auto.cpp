@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace vantrel::autoreglage
@@ -20,6 +21,16 @@ const char* const pasPret = "le plugin n'est pas encore prêt : relance la lectu
 const char* const rienEntendu = "je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, "
                                 "puis clique sur Auto";
 const char* const calculEchoue = "le calcul a échoué";
+
+// Six seconds of samples at this rate; 0 for a rate that is not above 0 (NaN included) or
+// whose six seconds exceed an int, so no host value sizes the capture but a real one.
+int capaciteCapture (double frequence) noexcept
+{
+    const double echantillons = std::ceil (frequence * 6.0);
+    if (! (echantillons > 0.0 && echantillons <= (double) std::numeric_limits<int>::max()))
+        return 0;
+    return (int) echantillons;
+}
 } // namespace
 
 Auto::~Auto()
@@ -33,14 +44,16 @@ Auto::~Auto()
 void Auto::preparer (int canaux, double frequenceEchantillonnage)
 {
     const std::lock_guard<std::mutex> garde (verrou);
-    const int taille = (int) std::ceil (frequenceEchantillonnage * 6.0);
+    const int taille = capaciteCapture (frequenceEchantillonnage);
+    // a rate that sizes nothing counts as 0, so the analysis is never given NaN or a sign
+    const double retenue = taille > 0 ? frequenceEchantillonnage : 0.0;
     const bool autreForme = canaux != capture.getNumChannels() || taille != capture.getNumSamples();
-    if (std::abs (frequenceEchantillonnage - frequenceCapture) > 0.5 || autreForme)
+    if (std::abs (retenue - frequenceCapture) > 0.5 || autreForme)
     {
         ecouteArmee.store (false);
         if (autreForme)
             capture.setSize (canaux, taille, false, false, false);
-        frequenceCapture = frequenceEchantillonnage;
+        frequenceCapture = retenue;
         compteEcrits.store (0);
     }
 }

@@ -56,8 +56,9 @@ public:
     Auto() = default;
     ~Auto() override;
 
-    /** Sizes the capture for six seconds of up to two channels at this rate; a change of
-        shape or rate stops a listening in progress. Host control thread, under verrou. */
+    /** Sizes the capture for six seconds of up to two channels at this rate (empty, as at
+        0 Hz, for a rate that is not above 0 or too large to count); a change of shape or rate
+        stops a listening in progress. Host control thread, under verrou. */
     void preparer (int canaux, double frequenceEchantillonnage);
 
     /** Installs the analysis; without one the controller is not ready. Message thread,

@@ -216,6 +216,78 @@ private:
 };
 
 //==============================================================================
+/** The host's buffers of one block as process() takes them: one input and one output bus of
+    `canaux` channels of `taille` samples (float, or double for 64-bit blocks), a sine in the
+    input and `sentinelle` in the output, flagged silent, so that what the plug-in wrote, or
+    left alone, shows. `donnees` points at them; a caller may change any of its fields. */
+template <typename Echantillon>
+class BlocHote
+{
+public:
+    static constexpr Echantillon sentinelle = (Echantillon) -7777.0;
+
+    explicit BlocHote (int32 taille = 512, int32 canaux = 2)
+        : entrees ((size_t) canaux, std::vector<Echantillon> ((size_t) taille)),
+          sorties ((size_t) canaux, std::vector<Echantillon> ((size_t) taille, sentinelle))
+    {
+        for (int32 c = 0; c < canaux; ++c)
+        {
+            for (int32 i = 0; i < taille; ++i)
+                entrees[(size_t) c][(size_t) i] = (Echantillon) (0.25 * std::sin (0.03 * (i + 7 * c)));
+            pointeursEntree.push_back (entrees[(size_t) c].data());
+            pointeursSortie.push_back (sorties[(size_t) c].data());
+        }
+        entree.numChannels = sortie.numChannels = canaux;
+        sortie.silenceFlags = ~uint64 {};
+        if constexpr (sizeof (Echantillon) == sizeof (double))
+        {
+            entree.channelBuffers64 = reinterpret_cast<Vst::Sample64**> (pointeursEntree.data());
+            sortie.channelBuffers64 = reinterpret_cast<Vst::Sample64**> (pointeursSortie.data());
+        }
+        else
+        {
+            entree.channelBuffers32 = reinterpret_cast<Vst::Sample32**> (pointeursEntree.data());
+            sortie.channelBuffers32 = reinterpret_cast<Vst::Sample32**> (pointeursSortie.data());
+        }
+        donnees.processMode = Vst::kRealtime;
+        donnees.symbolicSampleSize = sizeof (Echantillon) == sizeof (double) ? Vst::kSample64 : Vst::kSample32;
+        donnees.numSamples = taille;
+        donnees.numInputs = donnees.numOutputs = 1;
+        donnees.inputs = &entree;
+        donnees.outputs = &sortie;
+    }
+
+    /** Every output sample still the sentinel. */
+    bool sortieIntacte() const
+    {
+        for (const auto& c : sorties)
+            for (const auto v : c)
+                if (v != sentinelle)
+                    return false;
+        return true;
+    }
+
+    /** Every output sample of the block's length written, and finite. */
+    bool sortieEcrite() const
+    {
+        for (const auto& c : sorties)
+            for (int32 i = 0; i < donnees.numSamples; ++i)
+                if (c[(size_t) i] == sentinelle || ! std::isfinite (c[(size_t) i]))
+                    return false;
+        return true;
+    }
+
+    Vst::ProcessData donnees;
+    Vst::AudioBusBuffers entree, sortie;
+
+private:
+    std::vector<std::vector<Echantillon>> entrees, sorties;
+    std::vector<Echantillon*> pointeursEntree, pointeursSortie;
+
+    JUCE_DECLARE_NON_COPYABLE (BlocHote)
+};
+
+//==============================================================================
 /** The bundle's library opened and entered as a host does, and its factory with the audio
     module's class ID; `pret()` once all of it worked. Left and closed on destruction. */
 class ModuleBrut

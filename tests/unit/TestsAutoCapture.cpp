@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vantrel::autoreglage;
 
 namespace
@@ -36,6 +38,32 @@ TEST_F (CaptureProcesseur, TailleSelonLaPreparation)
         EXPECT_EQ (reglage.enregistrement().getNumChannels(), 2);
         EXPECT_EQ (reglage.frequence(), c.fs);
     }
+}
+
+TEST_F (CaptureProcesseur, FrequenceQuiNEnEstPasCommeZero)
+{
+    // A host's rate that is no rate sizes the capture as 0 Hz does: empty, so the auto-adjust
+    // is not ready; each is given after a real rate, so that the emptying shows.
+    constexpr auto nonNombre = std::numeric_limits<double>::quiet_NaN(), infini = std::numeric_limits<double>::infinity();
+    for (const double fs : { 0.0, -0.67, -96000.0, nonNombre, infini, -infini })
+    {
+        processeur.prepareToPlay (48000.0, 512);
+        processeur.prepareToPlay (fs, 512);
+        EXPECT_EQ (reglage.enregistrement().getNumSamples(), 0) << fs;
+        EXPECT_EQ (reglage.frequence(), 0.0) << fs;
+        reglage.demarrer();
+        EXPECT_EQ (reglage.etat(), EtatAuto::echec) << fs;
+    }
+
+    // Six seconds that no int counts: empty too (the capture alone, without the engine's lines).
+    reglage.preparer (2, 4.0e8);
+    EXPECT_EQ (reglage.enregistrement().getNumSamples(), 0);
+    EXPECT_EQ (reglage.frequence(), 0.0);
+
+    // A real rate after them sizes it again.
+    processeur.prepareToPlay (44100.0, 512);
+    EXPECT_EQ (reglage.enregistrement().getNumSamples(), 264600);
+    EXPECT_EQ (reglage.frequence(), 44100.0);
 }
 
 TEST_F (CaptureProcesseur, PreparerAnouveauGardeOuReprend)
