@@ -2,6 +2,7 @@
 // taken from the code as it was, so that a change of structure shows any change of output.
 #include "OutilsReseau.h"
 #include "core/ModulationProcessor.h"
+#include "core/common/ChampsInstantane.h"
 #include "core/common/Parametres.h"
 #include "core/engine/MoteurModulation.h"
 #include "tests/Empreintes.h"
@@ -16,30 +17,14 @@ using namespace empreintes;
 
 void regler (InstantaneParametres& s, const Reglage& r)
 {
-    const float v = juce::String (r.valeur).getFloatValue();
     const juce::String id (r.id);
     int index = 0;
     while (index < nombreParametres && id != identifiantsParametres[index])
         ++index;
-    switch (index)
-    {
-        case pMode: s.mode = modeDIndice ((int32_t) v); break;
-        case pSync: s.sync = v != 0.0f; break;
-        case pRate: s.rate = v; break;
-        case pNote: s.note = (int32_t) v; break;
-        case pDepth: s.depth = v; break;
-        case pFeedback: s.feedback = v; break;
-        case pVoix: s.voix = (int32_t) v; break;
-        case pDetune: s.detune = v; break;
-        case pDelaiChorus: s.delaiChorus = v; break;
-        case pDelaiDoubler: s.delaiDoubler = v; break;
-        case pLargeur: s.largeur = v; break;
-        case pCoupeHaut: s.coupeHaut = v; break;
-        case pCoupeBas: s.coupeBas = v; break;
-        case pMix: s.mix = v; break;
-        case pSortie: s.sortie = v; break;
-        default: ADD_FAILURE() << "unknown ID " << r.id;
-    }
+    if (index == nombreParametres)
+        ADD_FAILURE() << "unknown ID " << r.id;
+    else
+        champsInstantane[index].ecrire (s, juce::String (r.valeur).getFloatValue());
 }
 
 /** The case rendered by the engine in blocks of uneven sizes; the fingerprint of the output
