@@ -1,5 +1,6 @@
 #include "editor/ModulationEditor.h"
 
+#include "core/ModulationProcessor.h"
 #include "core/common/FormatsValeurs.h"
 #include "editor/Bouton.h"
 #include "editor/BoutonAuto.h"

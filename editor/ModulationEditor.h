@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ModulationProcessor.h"
 #include "editor/CacheFond.h"
 #include "editor/DispositionEditeur.h"
 #include "editor/Suivi.h"
@@ -9,6 +8,9 @@
 
 #include <array>
 #include <memory>
+
+// Only held by reference here: the widgets that draw nothing of the processor compile without it.
+class ModulationProcessor;
 
 /** The plug-in's editor window: a fixed 1080 x 732 French window that draws its backdrop,
     header, sound card and footer, lays its widgets out by mode and follows the processor
