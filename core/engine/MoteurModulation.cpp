@@ -580,10 +580,17 @@ SIRVANE_CIBLE_AVX2 void MoteurModulation::traiterMonoAvx2 (float* gauche, int n)
 }
 #endif
 
+void MoteurModulation::choisirVecteurs (bool larges) noexcept
+{
+    chemin = larges ? CheminVecteurs() : CheminVecteurs { false, false };
+    lignesRetard.choisirVecteurs (chemin);
+    gardeNiveau.choisirVecteurs (chemin);
+}
+
 void MoteurModulation::traiterStereo (float* gauche, float* droite, int n) noexcept
 {
 #if SIRVANE_AVX2
-    if (avx2Disponible)
+    if (chemin.avx2)
     {
         traiterStereoAvx2 (gauche, droite, n);
         return;
@@ -595,7 +602,7 @@ void MoteurModulation::traiterStereo (float* gauche, float* droite, int n) noexc
 void MoteurModulation::traiterMono (float* gauche, int n) noexcept
 {
 #if SIRVANE_AVX2
-    if (avx2Disponible)
+    if (chemin.avx2)
     {
         traiterMonoAvx2 (gauche, n);
         return;

@@ -45,6 +45,11 @@ public:
     /** Smoothing time in seconds (clamped at 0; 0 reaches every target in one sample). */
     void reglerLissage (double temps) noexcept;
 
+    /** With false, the plain loops a processor without AVX2 runs, whatever this one has;
+        with true (the default), the widest loops the processor has. Their output is the same
+        bit for bit; tests render both. */
+    void choisirVecteurs (bool larges) noexcept;
+
     //==============================================================================
     // Per block
 
@@ -140,6 +145,7 @@ private:
     double poidsModes[4] = { 1.0, 0.0, 0.0, 0.0 };
     double valeursVoix[4] {};
 
+    CheminVecteurs chemin;
     LignesRetard lignesRetard;
     VoixModulees voixModulees;
     EtagesFlanger etagesFlanger;

@@ -29,9 +29,10 @@ void regler (InstantaneParametres& s, const Reglage& r)
 
 /** The case rendered by the engine in blocks of uneven sizes; the fingerprint of the output
     and of the display values after every block. */
-uint64_t rendreMoteur (const Cas& c)
+uint64_t rendreMoteur (const Cas& c, bool vecteursLarges)
 {
     MoteurModulation moteur;
+    moteur.choisirVecteurs (vecteursLarges);
     moteur.preparer (c.frequence);
 
     auto gauche = entree (c.frequence, 0), droite = entree (c.frequence, 1);
@@ -132,20 +133,34 @@ const std::map<std::string, uint64_t> rendusMoteur = {
     { "Doubler_mono_96000_stable", 0xb7baef20a651cec8ull },
     { "Doubler_mono_96000_sauts", 0x8c2b23615b979849ull },
 };
-} // namespace
 
-TEST (Empreintes, RendusDuMoteur)
+/** The renders whose fingerprint moved, as rows of rendusMoteur. */
+std::string rendusChanges (bool vecteursLarges)
 {
     std::string manquants;
     for (const auto& c : tousLesCas())
     {
-        const auto h = rendreMoteur (c);
+        const auto h = rendreMoteur (c, vecteursLarges);
         const auto attendu = rendusMoteur.find (nom (c));
         if (attendu == rendusMoteur.end() || attendu->second != h)
             manquants += "    { \"" + nom (c) + "\", " + hexa (h) + " },\n";
     }
+    return manquants;
+}
+} // namespace
+
+TEST (Empreintes, RendusDuMoteur)
+{
+    const auto manquants = rendusChanges (true);
     EXPECT_TRUE (manquants.empty()) << "renders that changed (AVX2 " << avx2Disponible << ", AVX-512 "
                                     << avx512Disponible << "):\n" << manquants;
+}
+
+// The loops a processor without AVX2 runs give the same bits, so the same fingerprints.
+TEST (Empreintes, RendusDuMoteurSansAvx2)
+{
+    const auto manquants = rendusChanges (false);
+    EXPECT_TRUE (manquants.empty()) << "renders that changed on the plain loops:\n" << manquants;
 }
 
 TEST (Empreintes, EtatSauve)
