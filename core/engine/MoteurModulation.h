@@ -162,6 +162,7 @@ private:
         double voixGauche, voixDroite;
         double sec, effet, sortie, reinjection;
         double source;
+        float entreeGauche, entreeDroite;   // the input with NaN and infinities as 0
     };
     static constexpr int tailleTranche = 32;   // at most 48 (LignesRetard::ecrireStereoEnAvance)
     Tranche tranche[tailleTranche] {};
