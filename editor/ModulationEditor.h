@@ -92,7 +92,8 @@ public:
     [[nodiscard]] Modes* modes() const noexcept { return selecteurModes.get(); }
     [[nodiscard]] Synchro* synchro() const noexcept { return piluleSynchro.get(); }
     [[nodiscard]] BoutonAuto* boutonAuto() const noexcept { return boutonReglage.get(); }
-    [[nodiscard]] CacheFond* cacheFond() const noexcept { return fond.get(); }
+    [[nodiscard]] const CacheFond* cacheFond() const noexcept { return fond.get(); }
+    [[nodiscard]] CacheFond* cacheFond() noexcept { return fond.get(); }
     [[nodiscard]] const juce::LookAndFeel_V4& apparence() const noexcept { return apparenceFenetre; }
     [[nodiscard]] juce::TooltipWindow& infobulles() noexcept { return infobullesFenetre; }
     /** The dark-mode follower; tests stand in for the system's notice through it. */
