@@ -96,8 +96,19 @@ TEST (DispositionEditeur, RangeeVide)
     const std::array<B, 4> rien {};
     ModulationProcessor processeur;
     ModulationEditor editeur (processeur);
-    editeur.placerRangee (rien, 0, 376);   // nothing to place, nothing happens
-    SUCCEED();
+    const auto etat = [&editeur]
+    {
+        std::vector<std::pair<R, bool>> v;
+        for (const auto* enfant : editeur.getChildren())
+            v.emplace_back (enfant->getBounds(), enfant->isVisible());
+        return v;
+    };
+    const auto avant = etat();
+    ASSERT_FALSE (avant.empty());
+
+    // nothing to place: no widget moves or shows, not even MIX, which the empty row names
+    editeur.placerRangee (rien, 0, 376);
+    EXPECT_EQ (etat(), avant);
 }
 
 TEST (DispositionEditeur, CartesDuFond)
