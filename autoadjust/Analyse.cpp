@@ -1,5 +1,6 @@
 #include "autoadjust/Analyse.h"
 
+#include "core/common/ChampsInstantane.h"
 #include "core/common/FormatsValeurs.h"
 #include "core/common/Parametres.h"
 #include "core/common/Utf8.h"
@@ -85,21 +86,17 @@ double mesurerNiveauEffet (const juce::AudioBuffer<float>& enregistrement, doubl
 std::vector<ValeurParametre> valeursDuReglage (const Reglage& reglage)
 {
     const auto& p = reglage.parametres;
-    const bool doubler = p.mode == Mode::doubler;
-    return { { "mode", (float) indice (p.mode) },
-             { "sync", p.sync ? 1.0f : 0.0f },
-             { "rate", p.rate },
-             { "note", (float) p.note },
-             { "depth", p.depth },
-             { "feedback", p.feedback },
-             { "voix", (float) p.voix },
-             { "detune", p.detune },
-             { "largeur", p.largeur },
-             { "coupeHaut", p.coupeHaut },
-             { "coupeBas", p.coupeBas },
-             { "mix", p.mix },
-             { "sortie", 0.0f },
-             { doubler ? "delaiDoubler" : "delaiChorus", doubler ? p.delaiDoubler : p.delaiChorus } };
+    const auto delai = p.mode == Mode::doubler ? pDelaiDoubler : pDelaiChorus;
+
+    // every parameter but the two delays in table order, the output back at 0 dB, then
+    // the one delay the mode uses
+    std::vector<ValeurParametre> valeurs;
+    valeurs.reserve (nombreParametres - 1);
+    for (int i = 0; i < nombreParametres; ++i)
+        if (i != pDelaiChorus && i != pDelaiDoubler)
+            valeurs.push_back ({ identifiantsParametres[i], i == pSortie ? 0.0f : champsInstantane[i].lire (p) });
+    valeurs.push_back ({ identifiantsParametres[delai], champsInstantane[delai].lire (p) });
+    return valeurs;
 }
 
 juce::String texteResume (const Reglage& reglage, double bpm, double tempsParMesure)

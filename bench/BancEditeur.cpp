@@ -79,7 +79,7 @@ static void rendreFondEditeur (benchmark::State& etat)
     for (auto _ : etat)
     {
         f.editeur.cacheFond()->rendre (1080, 732, 1.0f);
-        benchmark::DoNotOptimize (f.editeur.cacheFond()->imageRendue.getPixelData());
+        benchmark::DoNotOptimize (f.editeur.cacheFond()->rendue().getPixelData());
     }
 }
 BENCHMARK (rendreFondEditeur)->Unit (benchmark::kMillisecond);
@@ -136,7 +136,7 @@ static void Ouverture (benchmark::State& etat)
     {
         etat.PauseTiming();
         editeur.reset();
-        f.editeur.cacheFond()->imageChargee = {};
+        f.editeur.cacheFond()->oublierImageChargee();
         juce::ImageCache::releaseUnusedImages();   // cold: the picture is decoded again
         etat.ResumeTiming();
 

@@ -3,6 +3,7 @@
 #include "core/AnalyseContexte.h"
 #include "core/Branchement.h"
 #include "core/FilMesures.h"
+#include "core/common/ChampsInstantane.h"
 #include "core/common/Parametres.h"
 #include "editor/ModulationEditor.h"
 
@@ -163,38 +164,29 @@ bool ModulationProcessor::isBusesLayoutSupported (const BusesLayout& disposition
 
 InstantaneParametres ModulationProcessor::prendreInstantane() const noexcept
 {
-    const auto brut = [this] (int i) { return valeursBrutes[(size_t) i]->load(); };
-
-    // Each value as the host's parameter holds it: a whole number within its range, or
-    // rounded to its step.
-    const auto entier = [&brut] (IndexParametre i)
+    // Each value as the host's parameter holds it: a whole number within its range, a
+    // switch's raw value (its field reads it as on above one half), or rounded to its step.
+    const auto tenue = [this] (int i)
     {
-        return juce::jlimit ((int) tableParametres[i].minimum, (int) tableParametres[i].maximum,
-                             juce::roundToInt (brut (i)));
-    };
-    const auto arrondi = [&brut] (IndexParametre i)
-    {
-        const float pas = tableParametres[i].pas;
-        return std::round (brut (i) / pas) * pas;
+        const auto& d = tableParametres[i];
+        const float brut = valeursBrutes[(size_t) i]->load();
+        switch (d.genre)
+        {
+            case GenreParametre::choix:
+            case GenreParametre::entier:
+                return (float) juce::jlimit ((int) d.minimum, (int) d.maximum, juce::roundToInt (brut));
+            case GenreParametre::interrupteur:
+                return brut;
+            case GenreParametre::reel:
+                break;
+        }
+        return std::round (brut / d.pas) * d.pas;
     };
 
     InstantaneParametres s;
-    s.mode = modeDIndice (entier (pMode));
-    s.sync = brut (pSync) > 0.5f;
-    s.rate = arrondi (pRate);
-    s.note = entier (pNote);
+    for (int i = 0; i < nombreParametres; ++i)
+        champsInstantane[i].ecrire (s, tenue (i));
     s.tempo = mesures.tempo.load();
-    s.depth = arrondi (pDepth);
-    s.feedback = arrondi (pFeedback);
-    s.voix = entier (pVoix);
-    s.detune = arrondi (pDetune);
-    s.delaiChorus = arrondi (pDelaiChorus);
-    s.delaiDoubler = arrondi (pDelaiDoubler);
-    s.largeur = arrondi (pLargeur);
-    s.coupeHaut = arrondi (pCoupeHaut);
-    s.coupeBas = arrondi (pCoupeBas);
-    s.mix = arrondi (pMix);
-    s.sortie = arrondi (pSortie);
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "editor/BoutonAuto.h"
 
+#include "core/ModulationProcessor.h"
 #include "editor/OutilsDessin.h"
 #include "editor/PaletteTheme.h"
 #include "editor/Polices.h"

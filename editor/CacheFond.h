@@ -26,8 +26,16 @@ void dessinerOmbreCarte (juce::Graphics& g, const juce::DropShadow& ombre, const
 /** The window's backdrop: the embedded picture, decoded once, and the picture rendered at
     the window's pixel size with the card shadows baked in.
     Threads: message thread only (painting and layout). */
-struct CacheFond
+class CacheFond
 {
+public:
+    /** The embedded picture's bytes, which outlive the cache; decoded at the next render. */
+    void definirJpeg (const void* donnees, std::size_t taille) noexcept
+    {
+        jpeg = donnees;
+        tailleJpeg = taille;
+    }
+
     /** True when imageRendue can be copied as it is for a window of wp x hp pixels. */
     bool estValide (int wp, int hp) const noexcept
     {
@@ -51,6 +59,18 @@ struct CacheFond
         plain dark colour under the shadows, and is tried again at the next render. */
     void rendre (int wp, int hp, float s);
 
+    /** Lets the decoded picture go, so that the next render decodes it again (for the
+        benchmarks' cold case). */
+    void oublierImageChargee() noexcept { imageChargee = {}; }
+
+    // Queries
+    [[nodiscard]] const juce::Image& rendue() const noexcept { return imageRendue; }
+    [[nodiscard]] const juce::Image& chargee() const noexcept { return imageChargee; }
+    [[nodiscard]] const std::vector<CarteOmbre>& cartesPrises() const noexcept { return cartes; }
+    [[nodiscard]] const void* donneesJpeg() const noexcept { return jpeg; }
+    [[nodiscard]] std::size_t octetsJpeg() const noexcept { return tailleJpeg; }
+
+private:
     const void* jpeg = nullptr;
     std::size_t tailleJpeg = 0;
     juce::Image imageChargee;

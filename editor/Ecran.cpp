@@ -1,5 +1,6 @@
 #include "editor/Ecran.h"
 
+#include "core/ModulationProcessor.h"
 #include "core/engine/Rythme.h"
 #include "editor/Polices.h"
 #include "editor/SuiviAffichage.h"

@@ -1,5 +1,6 @@
 #include "editor/Modes.h"
 
+#include "core/common/Mode.h"
 #include "editor/OutilsDessin.h"
 #include "editor/PaletteTheme.h"
 #include "editor/Polices.h"

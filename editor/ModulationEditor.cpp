@@ -1,5 +1,6 @@
 #include "editor/ModulationEditor.h"
 
+#include "core/ModulationProcessor.h"
 #include "core/common/FormatsValeurs.h"
 #include "editor/Bouton.h"
 #include "editor/BoutonAuto.h"
@@ -46,8 +47,7 @@ ModulationEditor::ModulationEditor (ModulationProcessor& p)
     paletteCourante = &paletteClaire;
 
     fond = std::make_unique<CacheFond>();
-    fond->jpeg = RessourcesSirvane::fond_jpg;
-    fond->tailleJpeg = (std::size_t) RessourcesSirvane::fond_jpgSize;
+    fond->definirJpeg (RessourcesSirvane::fond_jpg, (std::size_t) RessourcesSirvane::fond_jpgSize);
 
     ecranSon = std::make_unique<Ecran> (processeur);
     ecranSon->setTooltip (utf8 (infobulleEcran));
@@ -373,7 +373,7 @@ void ModulationEditor::dessinerFond (juce::Graphics& g)
 
     juce::Graphics::ScopedSaveState etat (g);
     g.setOpacity (1.0f);
-    g.drawImage (fond->imageRendue, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    g.drawImage (fond->rendue(), getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
 void ModulationEditor::dessinerEntete (juce::Graphics& g)

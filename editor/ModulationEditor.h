@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/ModulationProcessor.h"
 #include "editor/CacheFond.h"
 #include "editor/DispositionEditeur.h"
 #include "editor/Suivi.h"
@@ -9,6 +8,9 @@
 
 #include <array>
 #include <memory>
+
+// Only held by reference here: the widgets that draw nothing of the processor compile without it.
+class ModulationProcessor;
 
 /** The plug-in's editor window: a fixed 1080 x 732 French window that draws its backdrop,
     header, sound card and footer, lays its widgets out by mode and follows the processor
@@ -90,7 +92,8 @@ public:
     [[nodiscard]] Modes* modes() const noexcept { return selecteurModes.get(); }
     [[nodiscard]] Synchro* synchro() const noexcept { return piluleSynchro.get(); }
     [[nodiscard]] BoutonAuto* boutonAuto() const noexcept { return boutonReglage.get(); }
-    [[nodiscard]] CacheFond* cacheFond() const noexcept { return fond.get(); }
+    [[nodiscard]] const CacheFond* cacheFond() const noexcept { return fond.get(); }
+    [[nodiscard]] CacheFond* cacheFond() noexcept { return fond.get(); }
     [[nodiscard]] const juce::LookAndFeel_V4& apparence() const noexcept { return apparenceFenetre; }
     [[nodiscard]] juce::TooltipWindow& infobulles() noexcept { return infobullesFenetre; }
     /** The dark-mode follower; tests stand in for the system's notice through it. */

@@ -2,159 +2,99 @@
 
 namespace
 {
-PaletteTheme creerPaletteSombre()
+/** One colour of both palettes: the light value beside the dark one. */
+struct LigneCouleur
 {
-    PaletteTheme p;
-    p.fond = juce::Colour (0xff06060cu);
-    p.surface = juce::Colour (0xff0d0d18u);
-    p.contourCarte = juce::Colour (0xff1b1b2cu);
-    p.contour = juce::Colour (0xff2a2a40u);
-    p.fondSurvol = juce::Colour (0xff2a2a40u);
-    p.textePrincipal = juce::Colour (0xffeceefau);
-    p.texteSecondaire = juce::Colour (0xffc0c3dau);
-    p.texteDiscret = juce::Colour (0x8ceceefau);
-    p.titrePanneau = juce::Colour (0xb2eceefau);
-    p.titreSection = juce::Colour (0x73eceefau);
-    p.etiquetteAxe = juce::Colour (0x80eceefau);
-    p.etiquetteGonio = juce::Colour (0x8ceceefau);
-    p.graduation = juce::Colour (0x80eceefau);
-    p.arcInactif = juce::Colour (0x73eceefau);
-    p.statutSucces = juce::Colour (0xff22c55eu);
-    p.statutErreur = juce::Colour (0xffef4444u);
-    p.statutAlerte = juce::Colour (0xfff59e0bu);
-    p.valeurBonne = juce::Colour (0xff22c55eu);
-    p.valeurMauvaise = juce::Colour (0xffef4444u);
-    p.valeurLimite = juce::Colour (0xfff59e0bu);
-    p.carteHaut = juce::Colour (0xff131325u);
-    p.carteBas = juce::Colour (0xff08080fu);
-    p.ecranHaut = juce::Colour (0xff0c0c1au);
-    p.ecranBas = juce::Colour (0xff04040au);
-    p.grille = juce::Colour (0x17a5a8ffu);
-    p.grilleTemps = juce::Colour (0x30a5a8ffu);
-    p.rail = juce::Colour (0xff1c1c2eu);
-    p.neutre = juce::Colour (0xffe2e3ffu);
-    p.accent = juce::Colour (0xff8c8fffu);
-    p.pointGonio = juce::Colour (0xffc9ccffu);
-    p.accentDroite = juce::Colour (0xff6ff2c9u);
-    p.pulsation = juce::Colour (0xffbafbe7u);
-    p.prefixeAuto = juce::Colour (0xff8c8fffu);
-    p.texteValeur = juce::Colour (0xffc9ccffu);
-    p.curseurPhase = juce::Colour (0x59ffffffu);
-    p.repere = juce::Colour (0xffffffffu);
-    p.separateurSombre = juce::Colour (0x80000000u);
-    p.separateurClair = juce::Colour (0x0affffffu);
-    p.modeChoisiHaut = juce::Colour (0xffc9ccffu);
-    p.modeChoisiBas = juce::Colour (0xff5b4ff0u);
-    p.texteModeChoisi = juce::Colour (0xff0b0930u);
-    p.sousTitreModeChoisi = juce::Colour (0xff221d66u);
-    p.synchroActif = juce::Colour (0xff1d1a4du);
-    p.texteSynchroActif = juce::Colour (0xffeceefau);
-    p.autoFiniHaut = juce::Colour (0xffbafbe7u);
-    p.autoFiniBas = juce::Colour (0xff8c8fffu);
-    p.texteAutoFini = juce::Colour (0xff0b0930u);
-    p.survolAutoFini = juce::Colour (0x26ffffffu);
-    p.ledEteinte = juce::Colour (0xff22223au);
-    p.ombreBouton = juce::Colour (0x73000000u);
-    p.corpsHaut = juce::Colour (0xff33334au);
-    p.corpsBas = juce::Colour (0xff050509u);
-    p.strieA = juce::Colour (0x1cffffffu);
-    p.strieB = juce::Colour (0x08ffffffu);
-    p.bordCapuchon = juce::Colour (0xb2000000u);
-    p.capuchonHaut = juce::Colour (0xff3c3c56u);
-    p.capuchonBas = juce::Colour (0xff0a0a12u);
-    p.refletCapuchon = juce::Colour (0x14ffffffu);
-    p.ombreAiguille = juce::Colour (0x80000000u);
-    p.aiguilleInactive = juce::Colour (0xfff2f2fau);
-    p.teinteAiguille = juce::Colour (0xffffffffu);
-    p.doseTeinteAiguille = 0.45f;
-    p.refletCarte = juce::Colour (0x0fffffffu);
-    p.filetVertical = juce::Colour (0x8c000000u);
-    p.filetHorizontal = juce::Colour (0x73000000u);
-    p.filetLumiere = juce::Colour (0x0dffffffu);
-    p.logoTexte = juce::Colour (0xffffffffu);
-    p.logoDegradeDebut = juce::Colour (0xff6ff2c9u);
-    p.logoDegradeFin = juce::Colour (0xff5b4ff0u);
-    return p;
-}
+    juce::Colour PaletteTheme::* couleur;
+    juce::uint32 claire, sombre;
+};
 
-PaletteTheme creerPaletteClaire()
+constexpr LigneCouleur lignesCouleurs[] = {
+    { &PaletteTheme::fond,                0xfff4f3f8u, 0xff06060cu },
+    { &PaletteTheme::surface,             0xffffffffu, 0xff0d0d18u },
+    { &PaletteTheme::contourCarte,        0xffdddbe6u, 0xff1b1b2cu },
+    { &PaletteTheme::contour,             0xffd0cddcu, 0xff2a2a40u },
+    { &PaletteTheme::fondSurvol,          0xffeeedf4u, 0xff2a2a40u },
+    { &PaletteTheme::textePrincipal,      0xff17151fu, 0xffeceefau },
+    { &PaletteTheme::texteSecondaire,     0xff4b485eu, 0xffc0c3dau },
+    { &PaletteTheme::texteDiscret,        0xff6d6a80u, 0x8ceceefau },
+    { &PaletteTheme::titrePanneau,        0xff6d6a80u, 0xb2eceefau },
+    { &PaletteTheme::titreSection,        0xff6d6a80u, 0x73eceefau },
+    { &PaletteTheme::etiquetteAxe,        0xff6d6a80u, 0x80eceefau },
+    { &PaletteTheme::etiquetteGonio,      0xff6d6a80u, 0x8ceceefau },
+    { &PaletteTheme::graduation,          0xffb7b4c6u, 0x80eceefau },
+    { &PaletteTheme::arcInactif,          0xffbdbacbu, 0x73eceefau },
+    { &PaletteTheme::statutSucces,        0xff1d8f50u, 0xff22c55eu },
+    { &PaletteTheme::statutErreur,        0xffc93a45u, 0xffef4444u },
+    { &PaletteTheme::statutAlerte,        0xffad650au, 0xfff59e0bu },
+    { &PaletteTheme::valeurBonne,         0xff177a45u, 0xff22c55eu },
+    { &PaletteTheme::valeurMauvaise,      0xffc93a45u, 0xffef4444u },
+    { &PaletteTheme::valeurLimite,        0xff985806u, 0xfff59e0bu },
+    { &PaletteTheme::carteHaut,           0xffffffffu, 0xff131325u },
+    { &PaletteTheme::carteBas,            0xfffaf9fcu, 0xff08080fu },
+    { &PaletteTheme::ecranHaut,           0xfffdfdffu, 0xff0c0c1au },
+    { &PaletteTheme::ecranBas,            0xfff6f5fau, 0xff04040au },
+    { &PaletteTheme::grille,              0x203a32a8u, 0x17a5a8ffu },
+    { &PaletteTheme::grilleTemps,         0x463a32a8u, 0x30a5a8ffu },
+    { &PaletteTheme::rail,                0xffe6e4eeu, 0xff1c1c2eu },
+    { &PaletteTheme::neutre,              0xff2e2b4du, 0xffe2e3ffu },
+    { &PaletteTheme::accent,              0xff5b4ff0u, 0xff8c8fffu },
+    { &PaletteTheme::pointGonio,          0xff5b4ff0u, 0xffc9ccffu },
+    { &PaletteTheme::accentDroite,        0xff0f9a76u, 0xff6ff2c9u },
+    { &PaletteTheme::pulsation,           0xff0f9a76u, 0xffbafbe7u },
+    { &PaletteTheme::prefixeAuto,         0xff4232d6u, 0xff8c8fffu },
+    { &PaletteTheme::texteValeur,         0xff4232d6u, 0xffc9ccffu },
+    { &PaletteTheme::curseurPhase,        0x4c17151fu, 0x59ffffffu },
+    { &PaletteTheme::repere,              0xff17151fu, 0xffffffffu },
+    { &PaletteTheme::separateurSombre,    0xffe3e1eau, 0x80000000u },
+    { &PaletteTheme::separateurClair,     0x00ffffffu, 0x0affffffu },
+    { &PaletteTheme::modeChoisiHaut,      0xffc9ccffu, 0xffc9ccffu },
+    { &PaletteTheme::modeChoisiBas,       0xff5b4ff0u, 0xff5b4ff0u },
+    { &PaletteTheme::texteModeChoisi,     0xff0b0930u, 0xff0b0930u },
+    { &PaletteTheme::sousTitreModeChoisi, 0xff221d66u, 0xff221d66u },
+    { &PaletteTheme::synchroActif,        0xffe9e8ffu, 0xff1d1a4du },
+    { &PaletteTheme::texteSynchroActif,   0xff2a2380u, 0xffeceefau },
+    { &PaletteTheme::autoFiniHaut,        0xffbafbe7u, 0xffbafbe7u },
+    { &PaletteTheme::autoFiniBas,         0xff8c8fffu, 0xff8c8fffu },
+    { &PaletteTheme::texteAutoFini,       0xff0b0930u, 0xff0b0930u },
+    { &PaletteTheme::survolAutoFini,      0x33ffffffu, 0x26ffffffu },
+    { &PaletteTheme::ledEteinte,          0xffd6d4dfu, 0xff22223au },
+    { &PaletteTheme::ombreBouton,         0x332a2640u, 0x73000000u },
+    { &PaletteTheme::corpsHaut,           0xffffffffu, 0xff33334au },
+    { &PaletteTheme::corpsBas,            0xffd3d1dcu, 0xff050509u },
+    { &PaletteTheme::strieA,              0x1a000000u, 0x1cffffffu },
+    { &PaletteTheme::strieB,              0x08000000u, 0x08ffffffu },
+    { &PaletteTheme::bordCapuchon,        0x382a2640u, 0xb2000000u },
+    { &PaletteTheme::capuchonHaut,        0xffffffffu, 0xff3c3c56u },
+    { &PaletteTheme::capuchonBas,         0xffe1dfe9u, 0xff0a0a12u },
+    { &PaletteTheme::refletCapuchon,      0xbfffffffu, 0x14ffffffu },
+    { &PaletteTheme::ombreAiguille,       0x1f000000u, 0x80000000u },
+    { &PaletteTheme::aiguilleInactive,    0xff4b485eu, 0xfff2f2fau },
+    { &PaletteTheme::teinteAiguille,      0xff000000u, 0xffffffffu },
+    { &PaletteTheme::refletCarte,         0x00ffffffu, 0x0fffffffu },
+    { &PaletteTheme::filetVertical,       0xffe3e1eau, 0x8c000000u },
+    { &PaletteTheme::filetHorizontal,     0xffe3e1eau, 0x73000000u },
+    { &PaletteTheme::filetLumiere,        0x00ffffffu, 0x0dffffffu },
+    { &PaletteTheme::logoTexte,           0xff0b1220u, 0xffffffffu },
+    { &PaletteTheme::logoDegradeDebut,    0xff14a982u, 0xff6ff2c9u },
+    { &PaletteTheme::logoDegradeFin,      0xff4232d6u, 0xff5b4ff0u },
+};
+
+// every colour has its row: a missing one would draw transparent
+static_assert (sizeof (PaletteTheme) == std::size (lignesCouleurs) * sizeof (juce::Colour) + sizeof (float));
+
+PaletteTheme creerPalette (bool sombre)
 {
     PaletteTheme p;
-    p.fond = juce::Colour (0xfff4f3f8u);
-    p.surface = juce::Colour (0xffffffffu);
-    p.contourCarte = juce::Colour (0xffdddbe6u);
-    p.contour = juce::Colour (0xffd0cddcu);
-    p.fondSurvol = juce::Colour (0xffeeedf4u);
-    p.textePrincipal = juce::Colour (0xff17151fu);
-    p.texteSecondaire = juce::Colour (0xff4b485eu);
-    p.texteDiscret = juce::Colour (0xff6d6a80u);
-    p.titrePanneau = juce::Colour (0xff6d6a80u);
-    p.titreSection = juce::Colour (0xff6d6a80u);
-    p.etiquetteAxe = juce::Colour (0xff6d6a80u);
-    p.etiquetteGonio = juce::Colour (0xff6d6a80u);
-    p.graduation = juce::Colour (0xffb7b4c6u);
-    p.arcInactif = juce::Colour (0xffbdbacbu);
-    p.statutSucces = juce::Colour (0xff1d8f50u);
-    p.statutErreur = juce::Colour (0xffc93a45u);
-    p.statutAlerte = juce::Colour (0xffad650au);
-    p.valeurBonne = juce::Colour (0xff177a45u);
-    p.valeurMauvaise = juce::Colour (0xffc93a45u);
-    p.valeurLimite = juce::Colour (0xff985806u);
-    p.carteHaut = juce::Colour (0xffffffffu);
-    p.carteBas = juce::Colour (0xfffaf9fcu);
-    p.ecranHaut = juce::Colour (0xfffdfdffu);
-    p.ecranBas = juce::Colour (0xfff6f5fau);
-    p.grille = juce::Colour (0x203a32a8u);
-    p.grilleTemps = juce::Colour (0x463a32a8u);
-    p.rail = juce::Colour (0xffe6e4eeu);
-    p.neutre = juce::Colour (0xff2e2b4du);
-    p.accent = juce::Colour (0xff5b4ff0u);
-    p.pointGonio = juce::Colour (0xff5b4ff0u);
-    p.accentDroite = juce::Colour (0xff0f9a76u);
-    p.pulsation = juce::Colour (0xff0f9a76u);
-    p.prefixeAuto = juce::Colour (0xff4232d6u);
-    p.texteValeur = juce::Colour (0xff4232d6u);
-    p.curseurPhase = juce::Colour (0x4c17151fu);
-    p.repere = juce::Colour (0xff17151fu);
-    p.separateurSombre = juce::Colour (0xffe3e1eau);
-    p.separateurClair = juce::Colour (0x00ffffffu);
-    p.modeChoisiHaut = juce::Colour (0xffc9ccffu);
-    p.modeChoisiBas = juce::Colour (0xff5b4ff0u);
-    p.texteModeChoisi = juce::Colour (0xff0b0930u);
-    p.sousTitreModeChoisi = juce::Colour (0xff221d66u);
-    p.synchroActif = juce::Colour (0xffe9e8ffu);
-    p.texteSynchroActif = juce::Colour (0xff2a2380u);
-    p.autoFiniHaut = juce::Colour (0xffbafbe7u);
-    p.autoFiniBas = juce::Colour (0xff8c8fffu);
-    p.texteAutoFini = juce::Colour (0xff0b0930u);
-    p.survolAutoFini = juce::Colour (0x33ffffffu);
-    p.ledEteinte = juce::Colour (0xffd6d4dfu);
-    p.ombreBouton = juce::Colour (0x332a2640u);
-    p.corpsHaut = juce::Colour (0xffffffffu);
-    p.corpsBas = juce::Colour (0xffd3d1dcu);
-    p.strieA = juce::Colour (0x1a000000u);
-    p.strieB = juce::Colour (0x08000000u);
-    p.bordCapuchon = juce::Colour (0x382a2640u);
-    p.capuchonHaut = juce::Colour (0xffffffffu);
-    p.capuchonBas = juce::Colour (0xffe1dfe9u);
-    p.refletCapuchon = juce::Colour (0xbfffffffu);
-    p.ombreAiguille = juce::Colour (0x1f000000u);
-    p.aiguilleInactive = juce::Colour (0xff4b485eu);
-    p.teinteAiguille = juce::Colour (0xff000000u);
-    p.doseTeinteAiguille = 0.12f;
-    p.refletCarte = juce::Colour (0x00ffffffu);
-    p.filetVertical = juce::Colour (0xffe3e1eau);
-    p.filetHorizontal = juce::Colour (0xffe3e1eau);
-    p.filetLumiere = juce::Colour (0x00ffffffu);
-    p.logoTexte = juce::Colour (0xff0b1220u);
-    p.logoDegradeDebut = juce::Colour (0xff14a982u);
-    p.logoDegradeFin = juce::Colour (0xff4232d6u);
+    for (const auto& l : lignesCouleurs)
+        p.*l.couleur = juce::Colour (sombre ? l.sombre : l.claire);
+    p.doseTeinteAiguille = sombre ? 0.45f : 0.12f;
     return p;
 }
 } // namespace
 
 // Both palettes are defined in this one file, so they are built in this order at load.
-const PaletteTheme paletteSombre = creerPaletteSombre();
-const PaletteTheme paletteClaire = creerPaletteClaire();
+const PaletteTheme paletteSombre = creerPalette (true);
+const PaletteTheme paletteClaire = creerPalette (false);
 
 const PaletteTheme* paletteCourante = &paletteSombre;

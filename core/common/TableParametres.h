@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 /** The fifteen parameters in one table, the one source of what the host sees of each (ID,
     name, range, step, skew, default, unit), of the snapshot's rounding and of the defaults
     of a snapshot. Plain data, no framework, so the engine's headers can read it. */
@@ -70,3 +72,61 @@ inline constexpr const char* identifiantsParametres[nombreParametres] = {
 {
     return tableParametres[i].defaut;
 }
+
+// The table's shape, checked where it is written: a missing row would otherwise compile as
+// a null ID with a range of 0..0, and a swapped row would silently move the saved order.
+namespace verificationTable
+{
+constexpr bool memesTextes (const char* a, const char* b) noexcept
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    while (*a != '\0' && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+constexpr bool lignesCompletes() noexcept
+{
+    for (const auto& d : tableParametres)
+        if (d.id == nullptr || d.nom == nullptr || d.unite == nullptr || ! (d.minimum < d.maximum) || ! (d.pas > 0.0f)
+            || d.defaut < d.minimum || d.defaut > d.maximum
+            || (d.centre != 0.0f && ! (d.minimum < d.centre && d.centre < d.maximum))
+            || ((d.genre == GenreParametre::choix) != (d.choix != nullptr)))
+            return false;
+    return true;
+}
+
+constexpr bool identifiantsUniques() noexcept
+{
+    for (int i = 0; i < nombreParametres; ++i)
+        for (int j = i + 1; j < nombreParametres; ++j)
+            if (memesTextes (tableParametres[i].id, tableParametres[j].id))
+                return false;
+    return true;
+}
+
+constexpr bool aLaPlace (IndexParametre i, const char* id) noexcept
+{
+    return memesTextes (tableParametres[i].id, id) && memesTextes (identifiantsParametres[i], id);
+}
+} // namespace verificationTable
+
+static_assert (nombreParametres == 15 && pSortie + 1 == nombreParametres,
+               "fifteen parameters, one per index");
+static_assert (verificationTable::lignesCompletes(),
+               "every row names its parameter, its default and centre lie inside its range, a choice has names");
+static_assert (verificationTable::identifiantsUniques(), "each parameter ID once");
+static_assert (verificationTable::aLaPlace (pMode, "mode") && verificationTable::aLaPlace (pSync, "sync")
+                   && verificationTable::aLaPlace (pRate, "rate") && verificationTable::aLaPlace (pNote, "note")
+                   && verificationTable::aLaPlace (pDepth, "depth") && verificationTable::aLaPlace (pFeedback, "feedback")
+                   && verificationTable::aLaPlace (pVoix, "voix") && verificationTable::aLaPlace (pDetune, "detune")
+                   && verificationTable::aLaPlace (pDelaiChorus, "delaiChorus")
+                   && verificationTable::aLaPlace (pDelaiDoubler, "delaiDoubler")
+                   && verificationTable::aLaPlace (pLargeur, "largeur") && verificationTable::aLaPlace (pCoupeHaut, "coupeHaut")
+                   && verificationTable::aLaPlace (pCoupeBas, "coupeBas") && verificationTable::aLaPlace (pMix, "mix")
+                   && verificationTable::aLaPlace (pSortie, "sortie"),
+               "the IDs in the order of the index, which is the order of the saved state and of the host's parameters");
+static_assert (sizeof (nomsModes) / sizeof (nomsModes[0]) == (size_t) tableParametres[pMode].maximum + 1
+                   && sizeof (nomsDivisions) / sizeof (nomsDivisions[0]) == (size_t) tableParametres[pNote].maximum + 1,
+               "a choice has one name per value");

@@ -39,3 +39,11 @@ inline const bool avx512Disponible = detecterAvx512();
 inline constexpr bool avx2Disponible = false;
 inline constexpr bool avx512Disponible = false;
 #endif
+
+/** The vector loops one engine takes: the machine's unless narrowed, so that a test can run
+    the plain loops a processor without AVX2 runs on a machine that has it. */
+struct CheminVecteurs
+{
+    bool avx2 = avx2Disponible;
+    bool avx512 = avx512Disponible;
+};

@@ -177,11 +177,12 @@ __attribute__ ((target ("avx2"))) inline void pairesAvx2 (PaireHilbert& e, doubl
 }
 
 /** Powers of both detectors for a left and a right input. */
-SIRVANE_EN_LIGNE void hilbertPaire (PaireHilbert& e, double xG, double xD, double& pG, double& pD) noexcept
+SIRVANE_EN_LIGNE void hilbertPaire (PaireHilbert& e, double xG, double xD, double& pG, double& pD,
+                                    const CheminVecteurs& chemin = {}) noexcept
 {
     double aG, bG, aD, bD;
 #if SIRVANE_AVX2
-    if (avx2Disponible)
+    if (chemin.avx2)
         hilbert::pairesAvx2 (e, xG, xD, aG, bG, aD, bD);
     else
 #endif

@@ -25,6 +25,9 @@ public:
     /** Silences every envelope and detector; gains back to 1. */
     void vider() noexcept;
 
+    /** The vector loops the detectors take. */
+    void choisirVecteurs (CheminVecteurs c) noexcept { chemin = c; }
+
     /** A mode that starts: its wet detectors start from what the source detectors heard
         meanwhile, so the guard starts settled. */
     void entrerMode (Mode mode) noexcept;
@@ -39,7 +42,7 @@ public:
         if (nombreCanaux >= 2)
         {
             double pG, pD;
-            hilbertPaire (detecteurs[0], entreeGauche, entreeDroite, pG, pD);
+            hilbertPaire (detecteurs[0], entreeGauche, entreeDroite, pG, pD, chemin);
             p = (pG + pD) / 2.0;
         }
         else
@@ -77,7 +80,7 @@ public:
         if (nombreCanaux >= 2)
         {
             double qG, qD;
-            hilbertPaire (detecteurs[m], boucleGauche, boucleDroite, qG, qD);
+            hilbertPaire (detecteurs[m], boucleGauche, boucleDroite, qG, qD, chemin);
             q = (qG + qD) / 2.0;
         }
         else
@@ -138,4 +141,5 @@ private:
     PaireHilbert detecteurs[3] {};
     double coefAttaqueEffet = 1.0, coefAttaqueSource = 1.0, coefRelacheSource = 1.0, coefRelacheEffet = 1.0,
            coefBaisseGain = 1.0, coefHausseGain = 1.0;
+    CheminVecteurs chemin;
 };

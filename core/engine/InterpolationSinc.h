@@ -233,22 +233,23 @@ inline void produitStereoAvx2 (const float* x, const double* t0, const double* e
 }
 #endif
 
-[[nodiscard]] SIRVANE_EN_LIGNE double produitMonoChoisi (const float* x, const double* t0, const double* e, double t) noexcept
+[[nodiscard]] SIRVANE_EN_LIGNE double produitMonoChoisi (const float* x, const double* t0, const double* e, double t,
+                                                      const CheminVecteurs& chemin) noexcept
 {
-    return avx2Disponible ? produitMonoAvx2 (x, t0, e, t) : produitMono (x, t0, e, t);
+    return chemin.avx2 ? produitMonoAvx2 (x, t0, e, t) : produitMono (x, t0, e, t);
 }
 
 SIRVANE_EN_LIGNE void produitStereoChoisi (const float* x, const double* t0, const double* e, double t, double& g,
-                                 double& d) noexcept
+                                 double& d, const CheminVecteurs& chemin) noexcept
 {
 #if SIRVANE_AVX2
-    if (avx512Disponible)
+    if (chemin.avx512)
     {
         produitStereoAvx512 (x, t0, e, t, g, d);
         return;
     }
 #endif
-    if (avx2Disponible)
+    if (chemin.avx2)
         produitStereoAvx2 (x, t0, e, t, g, d);
     else
         produitStereo (x, t0, e, t, g, d);
@@ -258,7 +259,8 @@ SIRVANE_EN_LIGNE void produitStereoChoisi (const float* x, const double* t0, con
 /** Reads a mono line of `masque` + 1 floats (a power of two) `retard` samples behind the
     write slot `ecriture` (the slot not yet written); retard >= 17 so every tap is in the past. */
 [[nodiscard]] SIRVANE_EN_LIGNE double lireSincMono (const float* ligne, int32_t masque, int32_t ecriture, double retard,
-                                          const double* table, const double* ecarts) noexcept
+                                          const double* table, const double* ecarts,
+                                          const CheminVecteurs& chemin = {}) noexcept
 {
     const auto l = sinc::situer (ecriture, retard);
     if (l.entier)
@@ -268,17 +270,18 @@ SIRVANE_EN_LIGNE void produitStereoChoisi (const float* x, const double* t0, con
     const double* e = ecarts + l.ligne * tapsSinc;
     const int32_t depart = l.depart & masque;
     if (depart + tapsSinc - 1 <= masque)
-        return sinc::produitMonoChoisi (ligne + depart, t0, e, l.t);
+        return sinc::produitMonoChoisi (ligne + depart, t0, e, l.t, chemin);
 
     float taps[tapsSinc];   // the taps straddle the end of the ring
     for (int j = 0; j < tapsSinc; ++j)
         taps[j] = ligne[(depart + j) & masque];
-    return sinc::produitMonoChoisi (taps, t0, e, l.t);
+    return sinc::produitMonoChoisi (taps, t0, e, l.t, chemin);
 }
 
 /** The same on an interleaved stereo line of 2 x (`masque` + 1) floats. */
 SIRVANE_EN_LIGNE void lireSincStereo (const float* ligne, int32_t masque, int32_t ecriture, double retard, const double* table,
-                            const double* ecarts, double& gauche, double& droite) noexcept
+                            const double* ecarts, double& gauche, double& droite,
+                            const CheminVecteurs& chemin = {}) noexcept
 {
     const auto l = sinc::situer (ecriture, retard);
     if (l.entier)
@@ -294,7 +297,7 @@ SIRVANE_EN_LIGNE void lireSincStereo (const float* ligne, int32_t masque, int32_
     const int32_t depart = l.depart & masque;
     if (depart + tapsSinc - 1 <= masque)
     {
-        sinc::produitStereoChoisi (ligne + 2 * depart, t0, e, l.t, gauche, droite);
+        sinc::produitStereoChoisi (ligne + 2 * depart, t0, e, l.t, gauche, droite, chemin);
         return;
     }
 
@@ -305,5 +308,5 @@ SIRVANE_EN_LIGNE void lireSincStereo (const float* ligne, int32_t masque, int32_
         taps[2 * j] = ligne[2 * i];
         taps[2 * j + 1] = ligne[2 * i + 1];
     }
-    sinc::produitStereoChoisi (taps, t0, e, l.t, gauche, droite);
+    sinc::produitStereoChoisi (taps, t0, e, l.t, gauche, droite, chemin);
 }

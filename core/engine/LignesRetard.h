@@ -23,6 +23,9 @@ public:
     /** Silences the lines and restarts the write position. */
     void vider() noexcept;
 
+    /** The vector loops the sinc reads take. */
+    void choisirVecteurs (CheminVecteurs c) noexcept { chemin = c; }
+
     //==============================================================================
     // Per sample
 
@@ -31,13 +34,13 @@ public:
     SIRVANE_EN_LIGNE void lireStereo (double retard, double& gauche, double& droite, int avance = 0) const noexcept
     {
         lireSincStereo (stereo.data(), masque, (position + avance) & masque, retard, table.data(), ecarts.data(),
-                        gauche, droite);
+                        gauche, droite, chemin);
     }
 
     /** One of the flanger's lines read `retard` samples behind the write position. */
     [[nodiscard]] SIRVANE_EN_LIGNE double lireFlanger (int canal, double retard) const noexcept
     {
-        return lireSincMono (flanger[canal].data(), masque, position, retard, table.data(), ecarts.data());
+        return lireSincMono (flanger[canal].data(), masque, position, retard, table.data(), ecarts.data(), chemin);
     }
 
     SIRVANE_EN_LIGNE void ecrireFlanger (int canal, float x) noexcept { flanger[canal][(size_t) position] = x; }
@@ -83,4 +86,5 @@ private:
     int32_t position = 0;
     std::vector<double> table;       // 513 x 32
     std::vector<double> ecarts;      // 512 x 32, row r + 1 minus row r
+    CheminVecteurs chemin;
 };

@@ -383,6 +383,15 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoMode (float* gauche, float*
         const int m = std::min (n - i, tailleTranche);
         const bool voixPasAPas = voix && lissageActif && ((champsEnMouvement | champsDeplaces) & champsVoix) != 0;
 
+        // Once per slice, what the lines, filters and detectors hear; the dry mix reads the
+        // input as received.
+        for (int k = 0; k < m; ++k)
+        {
+            const float xG = gauche[i + k], xD = droite[i + k];
+            tranche[k].entreeGauche = std::isfinite (xG) ? xG : 0.0f;
+            tranche[k].entreeDroite = std::isfinite (xD) ? xD : 0.0f;
+        }
+
         for (int k = 0; k < m; ++k)
         {
             if (! lisse && lissageActif && lisserParametres())
@@ -393,8 +402,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoMode (float* gauche, float*
             calculerLfo (mode, t.lfo);
             if (voixPasAPas)
             {
-                const float xG = gauche[i + k], xD = droite[i + k];
-                lignesRetard.ecrireStereoEnAvance (k, std::isfinite (xG) ? xG : 0.0f, std::isfinite (xD) ? xD : 0.0f);
+                lignesRetard.ecrireStereoEnAvance (k, t.entreeGauche, t.entreeDroite);
                 voixModulees.stereo (mode == modeDoubler, lignesRetard, c, t.lfo, t.voixGauche, t.voixDroite, k);
             }
             if (mode == modeDoubler)
@@ -409,10 +417,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoMode (float* gauche, float*
 
         if (! voixPasAPas)
             for (int k = 0; k < m; ++k)
-            {
-                const float xG = gauche[i + k], xD = droite[i + k];
-                lignesRetard.ecrireStereoEnAvance (k, std::isfinite (xG) ? xG : 0.0f, std::isfinite (xD) ? xD : 0.0f);
-            }
+                lignesRetard.ecrireStereoEnAvance (k, tranche[k].entreeGauche, tranche[k].entreeDroite);
         if (voix && ! voixPasAPas)
             for (int k = 0; k < m; ++k)
                 voixModulees.stereo (mode == modeDoubler, lignesRetard, c, tranche[k].lfo, tranche[k].voixGauche,
@@ -421,8 +426,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoMode (float* gauche, float*
         // The Flanger's and the Phaser's dry envelopes follow the input whether they run or not.
         for (int k = 0; k < m; ++k)
         {
-            const double xG = gauche[i + k], xD = droite[i + k];
-            gardeNiveau.suivreSource (std::isfinite (xG) ? xG : 0.0, std::isfinite (xD) ? xD : 0.0, 2);
+            gardeNiveau.suivreSource (tranche[k].entreeGauche, tranche[k].entreeDroite, 2);
             tranche[k].source = gardeNiveau.enveloppeSource (mode);
         }
 
@@ -430,8 +434,7 @@ SIRVANE_EN_LIGNE void MoteurModulation::traiterStereoMode (float* gauche, float*
         {
             const auto& t = tranche[k];
             const double xG = gauche[i + k], xD = droite[i + k];
-            const double eG = std::isfinite (xG) ? xG : 0.0;
-            const double eD = std::isfinite (xD) ? xD : 0.0;
+            const double eG = t.entreeGauche, eD = t.entreeDroite;
 
             double wG = t.voixGauche, wD = t.voixDroite;
             if (mode == modeFlanger)
@@ -580,10 +583,17 @@ SIRVANE_CIBLE_AVX2 void MoteurModulation::traiterMonoAvx2 (float* gauche, int n)
 }
 #endif
 
+void MoteurModulation::choisirVecteurs (bool larges) noexcept
+{
+    chemin = larges ? CheminVecteurs() : CheminVecteurs { false, false };
+    lignesRetard.choisirVecteurs (chemin);
+    gardeNiveau.choisirVecteurs (chemin);
+}
+
 void MoteurModulation::traiterStereo (float* gauche, float* droite, int n) noexcept
 {
 #if SIRVANE_AVX2
-    if (avx2Disponible)
+    if (chemin.avx2)
     {
         traiterStereoAvx2 (gauche, droite, n);
         return;
@@ -595,7 +605,7 @@ void MoteurModulation::traiterStereo (float* gauche, float* droite, int n) noexc
 void MoteurModulation::traiterMono (float* gauche, int n) noexcept
 {
 #if SIRVANE_AVX2
-    if (avx2Disponible)
+    if (chemin.avx2)
     {
         traiterMonoAvx2 (gauche, n);
         return;

@@ -45,6 +45,11 @@ public:
     /** Smoothing time in seconds (clamped at 0; 0 reaches every target in one sample). */
     void reglerLissage (double temps) noexcept;
 
+    /** With false, the plain loops a processor without AVX2 runs, whatever this one has;
+        with true (the default), the widest loops the processor has. Their output is the same
+        bit for bit; tests render both. */
+    void choisirVecteurs (bool larges) noexcept;
+
     //==============================================================================
     // Per block
 
@@ -140,6 +145,7 @@ private:
     double poidsModes[4] = { 1.0, 0.0, 0.0, 0.0 };
     double valeursVoix[4] {};
 
+    CheminVecteurs chemin;
     LignesRetard lignesRetard;
     VoixModulees voixModulees;
     EtagesFlanger etagesFlanger;
@@ -156,6 +162,7 @@ private:
         double voixGauche, voixDroite;
         double sec, effet, sortie, reinjection;
         double source;
+        float entreeGauche, entreeDroite;   // the input with NaN and infinities as 0
     };
     static constexpr int tailleTranche = 32;   // at most 48 (LignesRetard::ecrireStereoEnAvance)
     Tranche tranche[tailleTranche] {};

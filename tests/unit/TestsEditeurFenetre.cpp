@@ -96,8 +96,19 @@ TEST (DispositionEditeur, RangeeVide)
     const std::array<B, 4> rien {};
     ModulationProcessor processeur;
     ModulationEditor editeur (processeur);
-    editeur.placerRangee (rien, 0, 376);   // nothing to place, nothing happens
-    SUCCEED();
+    const auto etat = [&editeur]
+    {
+        std::vector<std::pair<R, bool>> v;
+        for (const auto* enfant : editeur.getChildren())
+            v.emplace_back (enfant->getBounds(), enfant->isVisible());
+        return v;
+    };
+    const auto avant = etat();
+    ASSERT_FALSE (avant.empty());
+
+    // nothing to place: no widget moves or shows, not even MIX, which the empty row names
+    editeur.placerRangee (rien, 0, 376);
+    EXPECT_EQ (etat(), avant);
 }
 
 TEST (DispositionEditeur, CartesDuFond)
@@ -109,7 +120,7 @@ TEST (DispositionEditeur, CartesDuFond)
                                     { 545, 56, 254.5f, 60, 9 }, { 809.5f, 56, 254.5f, 60, 9 },
                                     { 16, 124, 1048, 230, 10 }, { 16, 364, 1048, 300, 10 },
                                     { 868, 14, 196, 32, 7 } };
-    const auto& cartes = editeur.cacheFond()->cartes;
+    const auto& cartes = editeur.cacheFond()->cartesPrises();
     ASSERT_EQ (cartes.size(), std::size (attendues));
     for (size_t i = 0; i < cartes.size(); ++i)
     {
@@ -134,8 +145,8 @@ TEST (FenetreEditeur, Construction)
     EXPECT_EQ (editeur.zoneDuPied(), R (22, 670, 1036, 18));
     EXPECT_EQ (editeur.infobulles().getParentComponent(), &editeur);
     EXPECT_TRUE (editeur.messageAffiche().isEmpty());
-    EXPECT_FALSE (editeur.cacheFond()->imageRendue.isValid());
-    EXPECT_GT (editeur.cacheFond()->tailleJpeg, 0u);
+    EXPECT_FALSE (editeur.cacheFond()->rendue().isValid());
+    EXPECT_GT (editeur.cacheFond()->octetsJpeg(), 0u);
 
     std::unique_ptr<juce::AudioProcessorEditor> hote (processeur.createEditor());
     EXPECT_NE (dynamic_cast<ModulationEditor*> (hote.get()), nullptr);
@@ -231,16 +242,16 @@ TEST (TimerEditeur, ChangementDeModeRepeintTout)
 
     // the backdrop is rendered, then a mode change keeps it: the cards did not move
     auto image = editeur.createComponentSnapshot (editeur.getLocalBounds(), true, 1.0f);
-    ASSERT_TRUE (editeur.cacheFond()->imageRendue.isValid());
-    const auto cartesAvant = editeur.cacheFond()->cartes.size();
+    ASSERT_TRUE (editeur.cacheFond()->rendue().isValid());
+    const auto cartesAvant = editeur.cacheFond()->cartesPrises().size();
 
     reglerMode (processeur, 3);
     const auto r = editeur.tic();
     EXPECT_TRUE (r.fenetre);
     EXPECT_FALSE (r.pied);
     EXPECT_EQ (editeur.modeSuivi(), 3);
-    EXPECT_TRUE (editeur.cacheFond()->imageRendue.isValid());
-    EXPECT_EQ (editeur.cacheFond()->cartes.size(), cartesAvant);
+    EXPECT_TRUE (editeur.cacheFond()->rendue().isValid());
+    EXPECT_EQ (editeur.cacheFond()->cartesPrises().size(), cartesAvant);
     EXPECT_TRUE (rienARepeindre (editeur.tic()));
 
     // between Flanger and Phaser the layout is the same, but it runs again

@@ -153,10 +153,10 @@ TEST (FondEditeur, TailleSelonLEchelle)
     for (const auto& c : cas)
     {
         const auto image = instantane (editeur, c.echelle);
-        ASSERT_TRUE (editeur.cacheFond()->imageRendue.isValid()) << c.echelle;
-        EXPECT_EQ (editeur.cacheFond()->imageRendue.getWidth(), c.w) << c.echelle;
-        EXPECT_EQ (editeur.cacheFond()->imageRendue.getHeight(), c.h) << c.echelle;
-        EXPECT_FALSE (editeur.cacheFond()->imageRendue.hasAlphaChannel());
+        ASSERT_TRUE (editeur.cacheFond()->rendue().isValid()) << c.echelle;
+        EXPECT_EQ (editeur.cacheFond()->rendue().getWidth(), c.w) << c.echelle;
+        EXPECT_EQ (editeur.cacheFond()->rendue().getHeight(), c.h) << c.echelle;
+        EXPECT_FALSE (editeur.cacheFond()->rendue().hasAlphaChannel());
     }
 }
 
@@ -165,17 +165,17 @@ TEST (FondEditeur, RenduUneFoisPuisCopie)
     ModulationProcessor processeur;
     ModulationEditor editeur (processeur);
     instantane (editeur);
-    const auto* rendu = editeur.cacheFond()->imageRendue.getPixelData();
+    const auto* rendu = editeur.cacheFond()->rendue().getPixelData();
     instantane (editeur);
-    EXPECT_EQ (editeur.cacheFond()->imageRendue.getPixelData(), rendu);   // valid cache: reused
+    EXPECT_EQ (editeur.cacheFond()->rendue().getPixelData(), rendu);   // valid cache: reused
 
     editeur.resized();   // the same cards, as after a mode change: still reused
-    EXPECT_EQ (editeur.cacheFond()->imageRendue.getPixelData(), rendu);
+    EXPECT_EQ (editeur.cacheFond()->rendue().getPixelData(), rendu);
 
     editeur.setSize (1000, 700);   // the cards move: rendered again
-    EXPECT_FALSE (editeur.cacheFond()->imageRendue.isValid());
+    EXPECT_FALSE (editeur.cacheFond()->rendue().isValid());
     instantane (editeur);
-    EXPECT_TRUE (editeur.cacheFond()->imageRendue.isValid());
+    EXPECT_TRUE (editeur.cacheFond()->rendue().isValid());
 }
 
 // A backdrop kept across a mode change is the one a window opened in that mode renders.
@@ -186,14 +186,14 @@ TEST (FondEditeur, GardeAuChangementDeModeCommeRenduNeuf)
     instantane (avant);
     auto* mode = processeur.arbreParametres().getParameter ("mode");
     mode->setValueNotifyingHost (mode->convertTo0to1 (3.0f));
-    const auto* rendu = avant.cacheFond()->imageRendue.getPixelData();
+    const auto* rendu = avant.cacheFond()->rendue().getPixelData();
     EXPECT_TRUE (avant.tic().fenetre);
     instantane (avant);
-    EXPECT_EQ (avant.cacheFond()->imageRendue.getPixelData(), rendu);
+    EXPECT_EQ (avant.cacheFond()->rendue().getPixelData(), rendu);
 
     ModulationEditor neuf (processeur);
     instantane (neuf);
-    EXPECT_TRUE (memesPixels (avant.cacheFond()->imageRendue, neuf.cacheFond()->imageRendue));
+    EXPECT_TRUE (memesPixels (avant.cacheFond()->rendue(), neuf.cacheFond()->rendue()));
 }
 
 // The shortened blur behind the card shadows gives the framework's own shadow, byte for byte,
@@ -233,8 +233,8 @@ TEST (FondEditeur, DeuxFenetresUnSeulDecodage)
     instantane (premiere);
     ModulationEditor seconde (b);
     instantane (seconde);
-    ASSERT_TRUE (premiere.cacheFond()->imageChargee.isValid());
-    EXPECT_EQ (premiere.cacheFond()->imageChargee.getPixelData(), seconde.cacheFond()->imageChargee.getPixelData());
+    ASSERT_TRUE (premiere.cacheFond()->chargee().isValid());
+    EXPECT_EQ (premiere.cacheFond()->chargee().getPixelData(), seconde.cacheFond()->chargee().getPixelData());
 }
 
 TEST (FondEditeur, ImageIndecodableDonneUnFondUni)
@@ -242,12 +242,11 @@ TEST (FondEditeur, ImageIndecodableDonneUnFondUni)
     ModulationProcessor processeur;
     ModulationEditor editeur (processeur);
     static const char pasUnJpeg[] = "pas une image";
-    editeur.cacheFond()->jpeg = pasUnJpeg;
-    editeur.cacheFond()->tailleJpeg = sizeof (pasUnJpeg);
+    editeur.cacheFond()->definirJpeg (pasUnJpeg, sizeof (pasUnJpeg));
     const auto image = instantane (editeur);
-    EXPECT_FALSE (editeur.cacheFond()->imageChargee.isValid());
+    EXPECT_FALSE (editeur.cacheFond()->chargee().isValid());
     // far from every card and its shadow: the plain colour
-    EXPECT_EQ (editeur.cacheFond()->imageRendue.getPixelAt (4, 725).getARGB(), 0xFF1A1A22u);
+    EXPECT_EQ (editeur.cacheFond()->rendue().getPixelAt (4, 725).getARGB(), 0xFF1A1A22u);
     EXPECT_EQ (image.getPixelAt (4, 725).getARGB(), 0xFF1A1A22u);
 }
 
@@ -255,8 +254,8 @@ TEST (FondEditeur, ImageEmbarquee)
 {
     ModulationProcessor processeur;
     ModulationEditor editeur (processeur);
-    const auto* octets = static_cast<const juce::uint8*> (editeur.cacheFond()->jpeg);
-    const auto taille = editeur.cacheFond()->tailleJpeg;
+    const auto* octets = static_cast<const juce::uint8*> (editeur.cacheFond()->donneesJpeg());
+    const auto taille = editeur.cacheFond()->octetsJpeg();
     ASSERT_GT (taille, 1000u);
     EXPECT_EQ (octets[0], 0xFF);
     EXPECT_EQ (octets[1], 0xD8);

@@ -2,6 +2,7 @@
 // taken from the code as it was, so that a change of structure shows any change of output.
 #include "OutilsReseau.h"
 #include "core/ModulationProcessor.h"
+#include "core/common/ChampsInstantane.h"
 #include "core/common/Parametres.h"
 #include "core/engine/MoteurModulation.h"
 #include "tests/Empreintes.h"
@@ -16,37 +17,22 @@ using namespace empreintes;
 
 void regler (InstantaneParametres& s, const Reglage& r)
 {
-    const float v = juce::String (r.valeur).getFloatValue();
     const juce::String id (r.id);
     int index = 0;
     while (index < nombreParametres && id != identifiantsParametres[index])
         ++index;
-    switch (index)
-    {
-        case pMode: s.mode = modeDIndice ((int32_t) v); break;
-        case pSync: s.sync = v != 0.0f; break;
-        case pRate: s.rate = v; break;
-        case pNote: s.note = (int32_t) v; break;
-        case pDepth: s.depth = v; break;
-        case pFeedback: s.feedback = v; break;
-        case pVoix: s.voix = (int32_t) v; break;
-        case pDetune: s.detune = v; break;
-        case pDelaiChorus: s.delaiChorus = v; break;
-        case pDelaiDoubler: s.delaiDoubler = v; break;
-        case pLargeur: s.largeur = v; break;
-        case pCoupeHaut: s.coupeHaut = v; break;
-        case pCoupeBas: s.coupeBas = v; break;
-        case pMix: s.mix = v; break;
-        case pSortie: s.sortie = v; break;
-        default: ADD_FAILURE() << "unknown ID " << r.id;
-    }
+    if (index == nombreParametres)
+        ADD_FAILURE() << "unknown ID " << r.id;
+    else
+        champsInstantane[index].ecrire (s, juce::String (r.valeur).getFloatValue());
 }
 
 /** The case rendered by the engine in blocks of uneven sizes; the fingerprint of the output
     and of the display values after every block. */
-uint64_t rendreMoteur (const Cas& c)
+uint64_t rendreMoteur (const Cas& c, bool vecteursLarges)
 {
     MoteurModulation moteur;
+    moteur.choisirVecteurs (vecteursLarges);
     moteur.preparer (c.frequence);
 
     auto gauche = entree (c.frequence, 0), droite = entree (c.frequence, 1);
@@ -147,20 +133,34 @@ const std::map<std::string, uint64_t> rendusMoteur = {
     { "Doubler_mono_96000_stable", 0xb7baef20a651cec8ull },
     { "Doubler_mono_96000_sauts", 0x8c2b23615b979849ull },
 };
-} // namespace
 
-TEST (Empreintes, RendusDuMoteur)
+/** The renders whose fingerprint moved, as rows of rendusMoteur. */
+std::string rendusChanges (bool vecteursLarges)
 {
     std::string manquants;
     for (const auto& c : tousLesCas())
     {
-        const auto h = rendreMoteur (c);
+        const auto h = rendreMoteur (c, vecteursLarges);
         const auto attendu = rendusMoteur.find (nom (c));
         if (attendu == rendusMoteur.end() || attendu->second != h)
             manquants += "    { \"" + nom (c) + "\", " + hexa (h) + " },\n";
     }
+    return manquants;
+}
+} // namespace
+
+TEST (Empreintes, RendusDuMoteur)
+{
+    const auto manquants = rendusChanges (true);
     EXPECT_TRUE (manquants.empty()) << "renders that changed (AVX2 " << avx2Disponible << ", AVX-512 "
                                     << avx512Disponible << "):\n" << manquants;
+}
+
+// The loops a processor without AVX2 runs give the same bits, so the same fingerprints.
+TEST (Empreintes, RendusDuMoteurSansAvx2)
+{
+    const auto manquants = rendusChanges (false);
+    EXPECT_TRUE (manquants.empty()) << "renders that changed on the plain loops:\n" << manquants;
 }
 
 TEST (Empreintes, EtatSauve)

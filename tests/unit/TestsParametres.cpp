@@ -1,5 +1,6 @@
 #include "OutilsProcesseur.h"
 #include "core/ModulationProcessor.h"
+#include "core/common/ChampsInstantane.h"
 #include "core/common/Parametres.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,41 @@ TEST (Instantane, Arrondis)
     EXPECT_FLOAT_EQ (s.rate, 0.15f);
     EXPECT_FLOAT_EQ (s.sortie, -0.1f);
     EXPECT_EQ (s.tempo, 120.0);
+}
+
+TEST (Instantane, ChaqueParametreSonChamp)
+{
+    // one legal value per parameter, all different, so a field read for another shows
+    const float valeurs[nombreParametres] = { 2, 1, 3.5f, 4, 61, -33, 3, 7.5f, 12.5f, 31.5f, 44, 9000, 250, 73, -4.5f };
+    ModulationProcessor p;
+    for (int i = 0; i < nombreParametres; ++i)
+        valeurBrute (p, i).store (valeurs[i]);
+    const auto s = p.prendreInstantane();
+
+    EXPECT_EQ (s.mode, Mode::phaser);
+    EXPECT_TRUE (s.sync);
+    EXPECT_FLOAT_EQ (s.rate, 3.5f);
+    EXPECT_EQ (s.note, 4);
+    EXPECT_FLOAT_EQ (s.depth, 61.0f);
+    EXPECT_FLOAT_EQ (s.feedback, -33.0f);
+    EXPECT_EQ (s.voix, 3);
+    EXPECT_FLOAT_EQ (s.detune, 7.5f);
+    EXPECT_FLOAT_EQ (s.delaiChorus, 12.5f);
+    EXPECT_FLOAT_EQ (s.delaiDoubler, 31.5f);
+    EXPECT_FLOAT_EQ (s.largeur, 44.0f);
+    EXPECT_FLOAT_EQ (s.coupeHaut, 9000.0f);
+    EXPECT_FLOAT_EQ (s.coupeBas, 250.0f);
+    EXPECT_FLOAT_EQ (s.mix, 73.0f);
+    EXPECT_FLOAT_EQ (s.sortie, -4.5f);
+
+    InstantaneParametres ecrit;
+    for (int i = 0; i < nombreParametres; ++i)
+    {
+        EXPECT_FLOAT_EQ (champsInstantane[i].lire (s), valeurs[i]) << identifiantsParametres[i];
+        champsInstantane[i].ecrire (ecrit, valeurs[i]);
+    }
+    for (int i = 0; i < nombreParametres; ++i)
+        EXPECT_FLOAT_EQ (champsInstantane[i].lire (ecrit), valeurs[i]) << identifiantsParametres[i];
 }
 
 TEST (Instantane, CompteursDAnneauxSansSaut)
