@@ -88,6 +88,12 @@ bool ConnexionTrame::connecter (const juce::String& hote, int port, int delaiMs)
     if (! s->connect (hote, port, delaiMs))
         return false;
 
+    // A closed port inside the system's range of automatic source ports may be given to the
+    // attempt as its own source, and TCP then completes the connection to itself. That is no
+    // peer: closed here, it fails as a port without a listener does.
+    if (prise::estRelieeASoiMeme (s->getRawSocketHandle()))
+        return false;
+
     demarrerAvecSocket (std::move (s));
     return true;
 }

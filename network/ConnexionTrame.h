@@ -46,7 +46,8 @@ public:
     virtual ~ConnexionTrame();
 
     /** Connects to hote:port within delaiMs and starts the reader; a port outside
-        1..65535 fails at once, as a port without a listener does. */
+        1..65535 fails at once, as a port without a listener does, and so does a socket
+        that came out connected to itself (its local address and port its peer's). */
     bool connecter (const juce::String& hote, int port, int delaiMs);
 
     /** Takes an accepted socket and starts the reader. */

@@ -108,6 +108,16 @@ TEST_F (MembreNu, SalueLePremierDesSixPortsQuiEcoute)
     EXPECT_FALSE (quatre.accepter (100));
 }
 
+TEST_F (MembreNu, UnEssaiReliASoiMemeEchoueEtLeMembrePasseAuPortSuivant)
+{
+    // Its attempt on the base port comes out linked to itself, as the system may make it.
+    const essaisReseau::BouclageConnexions bouclage (base(), base());
+    PairBrut un (base() + 1);
+    EXPECT_EQ (relier (un)["type"].toString(), "bonjour");
+    EXPECT_GE (bouclage.bouclees(), 1);
+    EXPECT_TRUE (relie());
+}
+
 TEST_F (MembreNu, RepartDeLaBaseApresLaPerteAvecLeMemeId)
 {
     PairBrut trois (base() + 3);
@@ -413,4 +423,42 @@ TEST (MembreEtChefMuet, LesFilsDeLHoteNAttendentJamaisLeLien)
     const auto destruction = maintenant() - t;
     std::cout << "destruction (ms): " << destruction << "\n";
     EXPECT_LT (destruction, 1000.0);
+}
+
+TEST (MembresSansChef, AucunNeCompteJamaisPourRelie)
+{
+    // A few hundred attempts on the six ports with nothing listening. The members race for
+    // the same ports and every attempt first tries to take its target as its own source, so
+    // some of them come out linked to themselves, as the system may make them.
+    essaisReseau::pomper();
+    const essaisReseau::BouclageConnexions bouclage (base(), base() + 5);
+    std::vector<std::unique_ptr<Membre>> membres (30);
+    for (auto& m : membres)
+    {
+        m = std::make_unique<Membre> ("Sirvane", "plugin", "1.0.0");
+        m->demarrer ({}, {});
+    }
+
+    int relies = 0;
+    const auto compter = [&]
+    {
+        for (const auto& m : membres)
+            relies += m->estRelie() ? 1 : 0;
+    };
+    const auto fin = maintenant() + 10000.0;
+    while (bouclage.essais() < 300 && maintenant() < fin)
+    {
+        compter();
+        juce::Thread::sleep (1);
+    }
+    for (int i = 0; i < 50; ++i, juce::Thread::sleep (1))
+        compter();
+
+    std::cout << bouclage.essais() << " attempts, " << bouclage.bouclees() << " from their target port\n";
+    EXPECT_GE (bouclage.essais(), 300);
+    EXPECT_GT (bouclage.bouclees(), 0);
+    EXPECT_EQ (relies, 0);
+
+    membres.clear();
+    essaisReseau::pomper();
 }
