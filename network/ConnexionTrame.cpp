@@ -165,8 +165,14 @@ bool ConnexionTrame::envoyerTrame (const juce::MemoryBlock& message)
 void ConnexionTrame::deconnecter (bool notifier)
 {
     lecteur->signalThreadShouldExit();
+
+    // Shut first, so a reader waiting on the socket (and a send waiting for room) wakes now
+    // rather than at the end of its slice. Outside verrouEnvoi: shutting frees nothing, and
+    // only this call closes the handle.
+    prise::couper (poignee.load());
+
     if (juce::Thread::getCurrentThread() != lecteur.get())
-        lecteur->waitForThreadToExit (-1);   // bounded: the reader looks at its flag every 100 ms
+        lecteur->waitForThreadToExit (-1);   // bounded anyway: the reader looks at its flag every 100 ms
 
     {
         const std::lock_guard<std::mutex> l (verrouEnvoi);

@@ -57,9 +57,9 @@ public:
         the time ran out, which also drops the link as lost). */
     bool envoyerTrame (const juce::MemoryBlock& message);
 
-    /** Stops the reader, closes the socket and, if notifier and the link was up, gives
-        the loss notice (which a message-thread callback never delivers, the connection
-        being closed by then). */
+    /** Shuts the socket, so that the reader wakes at once, waits for the reader, closes
+        the socket and, if notifier and the link was up, gives the loss notice (which a
+        message-thread callback never delivers, the connection being closed by then). */
     void deconnecter (bool notifier = true);
 
     /** Linked, reader running and not lost. */

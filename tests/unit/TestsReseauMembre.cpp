@@ -30,6 +30,12 @@ double maintenant()
     return juce::Time::getMillisecondCounterHiRes();
 }
 
+double mediane (std::vector<double> durees)
+{
+    std::sort (durees.begin(), durees.end());
+    return durees.empty() ? 0.0 : durees[durees.size() / 2];
+}
+
 /** The 99th percentile of the durations, in ms. */
 double centile99 (std::vector<double> durees)
 {
@@ -461,4 +467,41 @@ TEST (MembresSansChef, AucunNeCompteJamaisPourRelie)
 
     membres.clear();
     essaisReseau::pomper();
+}
+
+TEST (MembresRelaches, RelieOuSeulUnMembreSeLibereAussiVite)
+{
+    // Medians over alternated releases, so one slow wake-up on a loaded machine counts for
+    // little; the floor covers the scheduler's own delays where both take well under 1 ms.
+    constexpr int tours = 9;
+    std::vector<double> relies, seuls;
+    for (int tour = 0; tour < tours; ++tour)
+    {
+        {
+            PairBrut pair (base());
+            auto membre = std::make_unique<Membre> ("Sirvane", "plugin", "1.0.0");
+            membre->demarrer ({}, {});
+            ASSERT_TRUE (pair.accepter (3000));
+            ASSERT_EQ (pair.lireMessage (2000)["type"].toString(), "bonjour");
+            ASSERT_TRUE (membre->estRelie());
+
+            const auto t = maintenant();
+            membre.reset();
+            relies.push_back (maintenant() - t);
+        }
+        {
+            auto membre = std::make_unique<Membre> ("Sirvane", "plugin", "1.0.0");
+            membre->demarrer ({}, {});
+            juce::Thread::sleep (30);   // its first pass has failed: it waits for the next
+            ASSERT_FALSE (membre->estRelie());
+
+            const auto t = maintenant();
+            membre.reset();
+            seuls.push_back (maintenant() - t);
+        }
+        essaisReseau::pomper();
+    }
+
+    std::cout << "release medians (ms): linked " << mediane (relies) << ", alone " << mediane (seuls) << "\n";
+    EXPECT_LT (mediane (relies), juce::jmax (4.0 * mediane (seuls), 20.0));
 }
