@@ -114,7 +114,7 @@ TEST_F (MembreNu, SalueLePremierDesSixPortsQuiEcoute)
     EXPECT_FALSE (quatre.accepter (100));
 }
 
-TEST_F (MembreNu, UnEssaiReliASoiMemeEchoueEtLeMembrePasseAuPortSuivant)
+TEST_F (MembreNu, UnEssaiRelieASoiMemeEchoueEtLeMembrePasseAuPortSuivant)
 {
     // Its attempt on the base port comes out linked to itself, as the system may make it.
     const essaisReseau::BouclageConnexions bouclage (base(), base());
@@ -471,8 +471,9 @@ TEST (MembresSansChef, AucunNeCompteJamaisPourRelie)
 
 TEST (MembresRelaches, RelieOuSeulUnMembreSeLibereAussiVite)
 {
-    // Medians over alternated releases, so one slow wake-up on a loaded machine counts for
-    // little; the floor covers the scheduler's own delays where both take well under 1 ms.
+    // Medians over alternated releases, so that one slow wake-up on a loaded machine counts
+    // for little. A linked member joins one thread more, its connection's reader; the floor
+    // covers a busy machine, where each join alone may wait for the scheduler.
     constexpr int tours = 9;
     std::vector<double> relies, seuls;
     for (int tour = 0; tour < tours; ++tour)
@@ -492,7 +493,7 @@ TEST (MembresRelaches, RelieOuSeulUnMembreSeLibereAussiVite)
         {
             auto membre = std::make_unique<Membre> ("Sirvane", "plugin", "1.0.0");
             membre->demarrer ({}, {});
-            juce::Thread::sleep (30);   // its first pass has failed: it waits for the next
+            juce::Thread::sleep (30);   // nothing listens: it is between passes, or in one
             ASSERT_FALSE (membre->estRelie());
 
             const auto t = maintenant();
