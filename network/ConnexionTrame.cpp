@@ -88,6 +88,12 @@ bool ConnexionTrame::connecter (const juce::String& hote, int port, int delaiMs)
     if (! s->connect (hote, port, delaiMs))
         return false;
 
+    // A closed port inside the system's range of automatic source ports may be given to the
+    // attempt as its own source, and TCP then completes the connection to itself. That is no
+    // peer: closed here, it fails as a port without a listener does.
+    if (prise::estRelieeASoiMeme (s->getRawSocketHandle()))
+        return false;
+
     demarrerAvecSocket (std::move (s));
     return true;
 }
@@ -159,8 +165,14 @@ bool ConnexionTrame::envoyerTrame (const juce::MemoryBlock& message)
 void ConnexionTrame::deconnecter (bool notifier)
 {
     lecteur->signalThreadShouldExit();
+
+    // Shut first, so a reader waiting on the socket (and a send waiting for room) wakes now
+    // rather than at the end of its slice. Outside verrouEnvoi: shutting frees nothing, and
+    // only this call closes the handle.
+    prise::couper (poignee.load());
+
     if (juce::Thread::getCurrentThread() != lecteur.get())
-        lecteur->waitForThreadToExit (-1);   // bounded: the reader looks at its flag every 100 ms
+        lecteur->waitForThreadToExit (-1);   // bounded anyway: the reader looks at its flag every 100 ms
 
     {
         const std::lock_guard<std::mutex> l (verrouEnvoi);

@@ -46,7 +46,8 @@ public:
     virtual ~ConnexionTrame();
 
     /** Connects to hote:port within delaiMs and starts the reader; a port outside
-        1..65535 fails at once, as a port without a listener does. */
+        1..65535 fails at once, as a port without a listener does, and so does a socket
+        that came out connected to itself (its local address and port its peer's). */
     bool connecter (const juce::String& hote, int port, int delaiMs);
 
     /** Takes an accepted socket and starts the reader. */
@@ -56,9 +57,9 @@ public:
         the time ran out, which also drops the link as lost). */
     bool envoyerTrame (const juce::MemoryBlock& message);
 
-    /** Stops the reader, closes the socket and, if notifier and the link was up, gives
-        the loss notice (which a message-thread callback never delivers, the connection
-        being closed by then). */
+    /** Shuts the socket, so that the reader wakes at once, waits for the reader, closes
+        the socket and, if notifier and the link was up, gives the loss notice (which a
+        message-thread callback never delivers, the connection being closed by then). */
     void deconnecter (bool notifier = true);
 
     /** Linked, reader running and not lost. */

@@ -5,6 +5,23 @@
 
 namespace vantrel::reseau
 {
+namespace
+{
+/** suivant with, for each peak, the larger of its own and jete's; a copy, so that the
+    message its sender gave stays as it was. */
+juce::var garderCretes (const juce::var& jete, const juce::var& suivant)
+{
+    auto resultat = suivant.clone();
+    for (const auto* cle : { "entree", "sortie" })
+    {
+        const juce::Identifier nom (cle);
+        if (jete.hasProperty (nom) && resultat.hasProperty (nom) && (double) jete[nom] > (double) resultat[nom])
+            resultat.getDynamicObject()->setProperty (nom, jete[nom]);
+    }
+    return resultat;
+}
+} // namespace
+
 FileEnvoi::Genre FileEnvoi::genreDe (const juce::var& message)
 {
     const auto type = message["type"].toString();
@@ -56,10 +73,28 @@ void FileEnvoi::faireDeLaPlace()
         {
             if (superflue (i) || (pisteAussi && entrees[i].genre == Genre::piste && perime (i)))
             {
-                entrees.erase (entrees.begin() + (std::ptrdiff_t) i);
+                jeter (i);
                 return;
             }
         }
     }
+}
+
+void FileEnvoi::jeter (size_t i)
+{
+    // Each "mesures" covers the period since the one before it, so the next one takes this
+    // one's peaks.
+    if (entrees[i].genre == Genre::mesures)
+    {
+        for (auto j = i + 1; j < entrees.size(); ++j)
+        {
+            if (entrees[j].genre == Genre::mesures)
+            {
+                entrees[j].message = garderCretes (entrees[i].message, entrees[j].message);
+                break;
+            }
+        }
+    }
+    entrees.erase (entrees.begin() + (std::ptrdiff_t) i);
 }
 } // namespace vantrel::reseau

@@ -15,6 +15,8 @@ namespace vantrel::reseau
     - failing those, a "piste" that a newer "piste" follows (the leader keeps the latest
       name only); only a file holding little else than renames comes to this.
     Every "bonjour" stays, and so do the newest "piste", "parametres" and "mesures".
+    A dropped "mesures" leaves its peaks ("entree" and "sortie") in the next "mesures",
+    which keeps the larger of each, so that no period's peak is lost.
     Not thread-safe: its owner guards it. */
 class FileEnvoi
 {
@@ -47,6 +49,7 @@ private:
 
     [[nodiscard]] static Genre genreDe (const juce::var& message);
     void faireDeLaPlace();
+    void jeter (size_t i);
 
     std::deque<Entree> entrees;
 };

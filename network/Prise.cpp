@@ -2,11 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstring>
+
 #if JUCE_WINDOWS
  #include <winsock2.h>
+ #include <ws2tcpip.h>
 #else
  #include <cerrno>
  #include <fcntl.h>
+ #include <netinet/in.h>
  #include <poll.h>
  #include <sys/socket.h>
 #endif
@@ -18,10 +22,12 @@ namespace
 #if JUCE_WINDOWS
 using Poignee = SOCKET;
 using Longueur = int;
+using LongueurAdresse = int;
 bool doitReessayer() noexcept { return WSAGetLastError() == WSAEWOULDBLOCK || WSAGetLastError() == WSAEINTR; }
 #else
 using Poignee = int;
 using Longueur = size_t;
+using LongueurAdresse = socklen_t;
 bool doitReessayer() noexcept { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 #endif
 
@@ -121,5 +127,32 @@ void couper (int poignee) noexcept
 #else
     ::shutdown (poignee, SHUT_RDWR);
 #endif
+}
+
+bool estRelieeASoiMeme (int poignee) noexcept
+{
+    if (poignee < 0)
+        return false;
+
+    sockaddr_storage locale {}, pair {};
+    LongueurAdresse longueurLocale = sizeof (locale), longueurPair = sizeof (pair);
+    if (::getsockname ((Poignee) poignee, reinterpret_cast<sockaddr*> (&locale), &longueurLocale) != 0
+        || ::getpeername ((Poignee) poignee, reinterpret_cast<sockaddr*> (&pair), &longueurPair) != 0
+        || locale.ss_family != pair.ss_family)
+        return false;
+
+    if (locale.ss_family == AF_INET)
+    {
+        const auto& l = reinterpret_cast<const sockaddr_in&> (locale);
+        const auto& p = reinterpret_cast<const sockaddr_in&> (pair);
+        return l.sin_port == p.sin_port && l.sin_addr.s_addr == p.sin_addr.s_addr;
+    }
+    if (locale.ss_family == AF_INET6)
+    {
+        const auto& l = reinterpret_cast<const sockaddr_in6&> (locale);
+        const auto& p = reinterpret_cast<const sockaddr_in6&> (pair);
+        return l.sin6_port == p.sin6_port && std::memcmp (&l.sin6_addr, &p.sin6_addr, sizeof (l.sin6_addr)) == 0;
+    }
+    return false;
 }
 } // namespace vantrel::reseau::prise

@@ -31,4 +31,9 @@ Etat ecrire (int poignee, const void* source, size_t taille, size_t& ecrits) noe
 /** Shuts both directions without freeing the handle, so a thread waiting on it wakes
     and its peer sees the end at once. */
 void couper (int poignee) noexcept;
+
+/** True when the connected handle's local address and port are its peer's: a connect to a
+    closed port that the system took as the attempt's own source port links the socket to
+    itself. False when either address cannot be read. */
+bool estRelieeASoiMeme (int poignee) noexcept;
 } // namespace vantrel::reseau::prise

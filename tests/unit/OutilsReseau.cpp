@@ -4,9 +4,19 @@
 #include "network/Messages.h"
 #include "tests/PortsLibres.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+
+// The linker sends every call to connect in the test binary here (--wrap=connect).
+extern "C" int __real_connect (int poignee, const sockaddr* adresse, socklen_t longueur);
+extern "C" int __wrap_connect (int poignee, const sockaddr* adresse, socklen_t longueur);
 
 namespace essaisReseau
 {
@@ -21,7 +31,71 @@ const int basePortEssai = []
     setenv ("VANTREL_PORT_ESSAI", std::to_string (b).c_str(), 1);
     return b;
 }();
+
+// The ports from the high half to the low half, in one word so that a thread never reads
+// half a change; 0 (port 0 alone) while no BouclageConnexions lives.
+std::atomic<uint32_t> plageBouclage { 0 };
+std::atomic<int> compteEssais { 0 }, compteBouclees { 0 };
+
+sockaddr_in boucleLocale (int port)
+{
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons ((uint16_t) port);
+    a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    return a;
+}
+
+/** Binds the socket to the address it is about to connect to; true when it could. */
+bool lierALaCible (int poignee, const sockaddr_in& cible)
+{
+    // Links of earlier tests that ended on that port may still hold it while they close.
+    const int un = 1;
+    setsockopt (poignee, SOL_SOCKET, SO_REUSEADDR, &un, sizeof (un));
+    if (::bind (poignee, reinterpret_cast<const sockaddr*> (&cible), sizeof (cible)) != 0)
+        return false;
+
+    // Closed with a reset, so the port is free again for the next attempt rather than held
+    // a minute by the closing.
+    const linger sansAttente { 1, 0 };
+    setsockopt (poignee, SOL_SOCKET, SO_LINGER, &sansAttente, sizeof (sansAttente));
+    return true;
+}
 } // namespace
+
+BouclageConnexions::BouclageConnexions (int de, int a)
+{
+    compteEssais = 0;
+    compteBouclees = 0;
+    plageBouclage = ((uint32_t) de << 16) | (uint32_t) a;
+}
+
+BouclageConnexions::~BouclageConnexions()
+{
+    plageBouclage = 0;
+}
+
+int BouclageConnexions::essais() const
+{
+    return compteEssais.load();
+}
+
+int BouclageConnexions::bouclees() const
+{
+    return compteBouclees.load();
+}
+
+int socketBouclee (int port)
+{
+    const int s = ::socket (AF_INET, SOCK_STREAM, 0);
+    const auto cible = boucleLocale (port);
+    if (s >= 0 && lierALaCible (s, cible)
+        && __real_connect (s, reinterpret_cast<const sockaddr*> (&cible), sizeof (cible)) == 0)
+        return s;
+    if (s >= 0)
+        ::close (s);
+    return -1;
+}
 
 int base()
 {
@@ -214,3 +288,22 @@ void PairBrut::fermerEcoute()
     ecouteur.reset();
 }
 } // namespace essaisReseau
+
+extern "C" int __wrap_connect (int poignee, const sockaddr* adresse, socklen_t longueur)
+{
+    using namespace essaisReseau;
+    if (adresse != nullptr && adresse->sa_family == AF_INET && longueur >= (socklen_t) sizeof (sockaddr_in))
+    {
+        const auto& cible = *reinterpret_cast<const sockaddr_in*> (adresse);
+        const auto port = (uint32_t) ntohs (cible.sin_port);
+        const auto plage = plageBouclage.load();
+        if (cible.sin_addr.s_addr == htonl (INADDR_LOOPBACK) && port != 0 && port >= plage >> 16 && port <= (plage & 0xffffu))
+        {
+            ++compteEssais;
+            // Taken by another socket (one linked to itself there, say): an ordinary attempt.
+            if (lierALaCible (poignee, cible))
+                ++compteBouclees;
+        }
+    }
+    return __real_connect (poignee, adresse, longueur);
+}

@@ -35,6 +35,25 @@ void laisserTourner (int dureeMs);
     listens on the base port before the member starts. */
 bool attendreLien (const vantrel::reseau::Membre& membre, bool relie, int delaiMs);
 
+/** While it lives, every connect to 127.0.0.1 at a port from de to a first takes that same
+    port as its own source, as the system sometimes does by itself for a closed port inside
+    its range of automatic source ports: with nothing listening, TCP then links the socket to
+    itself. The test binary is linked with every connect passing through here. */
+class BouclageConnexions
+{
+public:
+    BouclageConnexions (int de, int a);
+    ~BouclageConnexions();
+
+    /** Attempts on those ports, and how many of them took their target as their source
+        (each linked to itself, unless another such attempt held that port then). */
+    int essais() const;
+    int bouclees() const;
+};
+
+/** A socket linked to itself on 127.0.0.1 at port (bound there, then connected there), or -1. */
+int socketBouclee (int port);
+
 /** A loopback listener and the one connection it accepted, read and written as bytes. */
 class PairBrut
 {

@@ -1,8 +1,11 @@
 #include "OutilsReseau.h"
 
 #include "network/ConnexionTrame.h"
+#include "network/Prise.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace vantrel::reseau;
 
@@ -52,4 +55,18 @@ TEST (ReseauConnexion, UneConnexionRepriseNeRecoitRienDeLaPrecedente)
     essaisReseau::laisserTourner (100);
     EXPECT_EQ (connexion.perdues, 0);
     EXPECT_TRUE (connexion.estConnectee());
+}
+
+TEST (ReseauConnexion, UnSocketRelieASoiMemeSeReconnait)
+{
+    // Bound to a loopback port, then connected to that same port: Linux completes it.
+    const int boucle = essaisReseau::socketBouclee (essaisReseau::base() + 4);
+    ASSERT_GE (boucle, 0);
+    EXPECT_TRUE (prise::estRelieeASoiMeme (boucle));
+    ::close (boucle);
+
+    essaisReseau::PairBrut pair (essaisReseau::base() + 4);
+    juce::StreamingSocket client;
+    ASSERT_TRUE (client.connect ("127.0.0.1", essaisReseau::base() + 4, 1000));
+    EXPECT_FALSE (prise::estRelieeASoiMeme (client.getRawSocketHandle()));
 }

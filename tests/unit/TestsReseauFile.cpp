@@ -10,8 +10,9 @@ using vantrel::reseau::objet;
 
 namespace
 {
-// One letter per type: b "bonjour", p "piste", l "parametres" (the list), m "mesures",
-// a a type the member never sends.
+// One letter per type: b "bonjour", p "piste", l "parametres" (the list), a a type the
+// member never sends, and "mesures" by its peaks: m silent (-150 dB in and out), e a peak at
+// the input, s one at the output, M both.
 const char* typeDe (char lettre)
 {
     switch (lettre)
@@ -19,14 +20,30 @@ const char* typeDe (char lettre)
         case 'b': return "bonjour";
         case 'p': return "piste";
         case 'l': return "parametres";
-        case 'm': return "mesures";
+        case 'm': case 'e': case 's': case 'M': return "mesures";
         default: return "essai";
     }
 }
 
-char lettreDe (const juce::String& type)
+juce::var messageDe (char lettre, int n)
 {
-    for (const char c : { 'b', 'p', 'l', 'm' })
+    if (juce::String (typeDe (lettre)) != "mesures")
+        return objet ({ { "type", typeDe (lettre) }, { "n", n } });
+
+    const bool entree = lettre == 'e' || lettre == 'M', sortie = lettre == 's' || lettre == 'M';
+    return objet ({ { "type", "mesures" }, { "n", n },
+                    { "entree", entree ? -6.0 : -150.0 }, { "sortie", sortie ? -3.0 : -150.0 } });
+}
+
+char lettreDe (const juce::var& message)
+{
+    const auto type = message["type"].toString();
+    if (type == "mesures")
+    {
+        const bool entree = (double) message["entree"] > -150.0, sortie = (double) message["sortie"] > -150.0;
+        return entree && sortie ? 'M' : entree ? 'e' : sortie ? 's' : 'm';
+    }
+    for (const char c : { 'b', 'p', 'l' })
         if (type == typeDe (c))
             return c;
     return 'a';
@@ -39,13 +56,13 @@ std::string passer (const std::string& lettres)
     FileEnvoi file;
     for (size_t i = 0; i < lettres.size(); ++i)
     {
-        file.ajouter (objet ({ { "type", typeDe (lettres[i]) }, { "n", (int) i } }));
+        file.ajouter (messageDe (lettres[i], (int) i));
         EXPECT_LE (file.taille(), FileEnvoi::capacite);
     }
 
     std::string sortis;
     while (const auto m = file.prendre())
-        sortis += (sortis.empty() ? "" : " ") + std::string (1, lettreDe ((*m)["type"].toString()))
+        sortis += (sortis.empty() ? "" : " ") + std::string (1, lettreDe (*m))
                   + std::to_string ((int) (*m)["n"]);
     return sortis;
 }
@@ -79,6 +96,13 @@ TEST (ReseauFile, UneFilePleineNeJetteQueLePerimeEtLAccessoire)
         { "a" + m15 + "a", suite ('m', 1, 15) + " a16" },
         // only names can fill it: the oldest replaced name goes, the newest stays
         { "b" + std::string (15, 'p') + "m", "b0 " + suite ('p', 2, 15) + " m16" },
+        // a dropped metering's peaks go to the next one, the larger of each kept
+        { "bM" + std::string (15, 'm'), "b0 M2 " + suite ('m', 3, 16) },
+        { "bes" + std::string (14, 'm'), "b0 M2 " + suite ('m', 3, 16) },
+        { "bmM" + std::string (14, 'm'), "b0 M2 " + suite ('m', 3, 16) },
+        // and on along the drops, past the other types, until one stays
+        { "be" + std::string (19, 'm'), "b0 e6 " + suite ('m', 7, 20) },
+        { "bel" + std::string (14, 'm'), "b0 l2 e3 " + suite ('m', 4, 16) },
     };
     for (const auto& c : cas)
         EXPECT_EQ (passer (c.lettres), c.sortis) << c.lettres;

@@ -30,6 +30,12 @@ double maintenant()
     return juce::Time::getMillisecondCounterHiRes();
 }
 
+double mediane (std::vector<double> durees)
+{
+    std::sort (durees.begin(), durees.end());
+    return durees.empty() ? 0.0 : durees[durees.size() / 2];
+}
+
 /** The 99th percentile of the durations, in ms. */
 double centile99 (std::vector<double> durees)
 {
@@ -106,6 +112,16 @@ TEST_F (MembreNu, SalueLePremierDesSixPortsQuiEcoute)
 
     EXPECT_TRUE (relie());
     EXPECT_FALSE (quatre.accepter (100));
+}
+
+TEST_F (MembreNu, UnEssaiRelieASoiMemeEchoueEtLeMembrePasseAuPortSuivant)
+{
+    // Its attempt on the base port comes out linked to itself, as the system may make it.
+    const essaisReseau::BouclageConnexions bouclage (base(), base());
+    PairBrut un (base() + 1);
+    EXPECT_EQ (relier (un)["type"].toString(), "bonjour");
+    EXPECT_GE (bouclage.bouclees(), 1);
+    EXPECT_TRUE (relie());
 }
 
 TEST_F (MembreNu, RepartDeLaBaseApresLaPerteAvecLeMemeId)
@@ -413,4 +429,80 @@ TEST (MembreEtChefMuet, LesFilsDeLHoteNAttendentJamaisLeLien)
     const auto destruction = maintenant() - t;
     std::cout << "destruction (ms): " << destruction << "\n";
     EXPECT_LT (destruction, 1000.0);
+}
+
+TEST (MembresSansChef, AucunNeCompteJamaisPourRelie)
+{
+    // A few hundred attempts on the six ports with nothing listening. The members race for
+    // the same ports and every attempt first tries to take its target as its own source, so
+    // some of them come out linked to themselves, as the system may make them.
+    essaisReseau::pomper();
+    const essaisReseau::BouclageConnexions bouclage (base(), base() + 5);
+    std::vector<std::unique_ptr<Membre>> membres (30);
+    for (auto& m : membres)
+    {
+        m = std::make_unique<Membre> ("Sirvane", "plugin", "1.0.0");
+        m->demarrer ({}, {});
+    }
+
+    int relies = 0;
+    const auto compter = [&]
+    {
+        for (const auto& m : membres)
+            relies += m->estRelie() ? 1 : 0;
+    };
+    const auto fin = maintenant() + 10000.0;
+    while (bouclage.essais() < 300 && maintenant() < fin)
+    {
+        compter();
+        juce::Thread::sleep (1);
+    }
+    for (int i = 0; i < 50; ++i, juce::Thread::sleep (1))
+        compter();
+
+    std::cout << bouclage.essais() << " attempts, " << bouclage.bouclees() << " from their target port\n";
+    EXPECT_GE (bouclage.essais(), 300);
+    EXPECT_GT (bouclage.bouclees(), 0);
+    EXPECT_EQ (relies, 0);
+
+    membres.clear();
+    essaisReseau::pomper();
+}
+
+TEST (MembresRelaches, RelieOuSeulUnMembreSeLibereAussiVite)
+{
+    // Medians over alternated releases, so that one slow wake-up on a loaded machine counts
+    // for little. A linked member joins one thread more, its connection's reader; the floor
+    // covers a busy machine, where each join alone may wait for the scheduler.
+    constexpr int tours = 9;
+    std::vector<double> relies, seuls;
+    for (int tour = 0; tour < tours; ++tour)
+    {
+        {
+            PairBrut pair (base());
+            auto membre = std::make_unique<Membre> ("Sirvane", "plugin", "1.0.0");
+            membre->demarrer ({}, {});
+            ASSERT_TRUE (pair.accepter (3000));
+            ASSERT_EQ (pair.lireMessage (2000)["type"].toString(), "bonjour");
+            ASSERT_TRUE (membre->estRelie());
+
+            const auto t = maintenant();
+            membre.reset();
+            relies.push_back (maintenant() - t);
+        }
+        {
+            auto membre = std::make_unique<Membre> ("Sirvane", "plugin", "1.0.0");
+            membre->demarrer ({}, {});
+            juce::Thread::sleep (30);   // nothing listens: it is between passes, or in one
+            ASSERT_FALSE (membre->estRelie());
+
+            const auto t = maintenant();
+            membre.reset();
+            seuls.push_back (maintenant() - t);
+        }
+        essaisReseau::pomper();
+    }
+
+    std::cout << "release medians (ms): linked " << mediane (relies) << ", alone " << mediane (seuls) << "\n";
+    EXPECT_LT (mediane (relies), juce::jmax (4.0 * mediane (seuls), 20.0));
 }
