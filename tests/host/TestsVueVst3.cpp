@@ -292,6 +292,8 @@ TEST_F (VueVst3, EchelleDuHote)
         { "2.0 before attached", {}, 2.0f, {}, { 2160, 1464 } },
         { "1, 2 then 1.25 while open", {}, {}, { 1.0f, 2.0f, 1.25f }, { 1350, 915 } },
         { "1.25 then 1.0 while open", {}, {}, { 1.25f, 1.0f }, { 1080, 732 } },
+        { "1.1 while open, in whole pixels", {}, {}, { 1.1f }, { 1188, 806 } },
+        { "fractional scales, then 1.0 while open", {}, {}, { 1.1f, 1.2f, 1.7f, 3.3f, 1.15f, 1.0f }, { 1080, 732 } },
     };
     const auto parent = creerParent();
     for (const auto& c : cas)
