@@ -157,7 +157,6 @@ protected:
     CadreHote cadre;
     std::vector<Window> fenetres;
 };
-
 } // namespace
 
 TEST_F (VueVst3, OuvertureEtFermetureSousAudio)
