@@ -218,11 +218,14 @@ ModulationEditor::Repeints ModulationEditor::tic()
     }
 
     // The rate knob is dimmed and shows the synced rate while Sync is on; nothing else
-    // repaints it when the pill's state moves.
-    if (piluleSynchro->estSynchronise() != dernierSyncActif || piluleSynchro->divisionAffichee() != derniereNoteSync)
+    // repaints it when the pill's state or the bar length (a new time signature) moves.
+    const auto tempsParMesure = processeur.affichage().tempsParMesure.load();
+    if (piluleSynchro->estSynchronise() != dernierSyncActif || piluleSynchro->divisionAffichee() != derniereNoteSync
+        || tempsParMesure != dernierTempsParMesure)
     {
         dernierSyncActif = piluleSynchro->estSynchronise();
         derniereNoteSync = piluleSynchro->divisionAffichee();
+        dernierTempsParMesure = tempsParMesure;
         boutonDe (IndexBouton::rate)->repaint();
         r.boutonRate = true;
     }

@@ -41,7 +41,7 @@ public:
         bool theme = false;        // the dark-mode poll re-applied the theme (whole window)
         bool fenetre = false;      // the mode changed: laid out again, whole window
         bool pied = false;         // link, tempo or status text changed: the footer line
-        bool boutonRate = false;   // the tempo, Sync or the division changed: the rate knob's look
+        bool boutonRate = false;   // tempo, Sync, division or bar length changed: the rate knob's look
         bool boutonAuto = false;   // the AUTO button repainted itself (a change, or its pulse)
         bool ecran = false;        // the display's inputs moved: the whole display
     };
@@ -121,8 +121,9 @@ private:
     bool dernierRelie = false;
     int dernierMode = -1;
     double dernierTempo = -1.0;
-    bool dernierSyncActif = false;   // the pill's Sync flag and division at the last tick
+    bool dernierSyncActif = false;   // the pill's Sync flag, division and bar length at the last tick
     int derniereNoteSync = 7;
+    double dernierTempsParMesure = 4.0;
     juce::Rectangle<int> zoneEntete, zoneModes, zoneEcran, zoneSon, zonePied;
     vantrel::theme::Suivi suivi;
     int compteurTheme = 0;

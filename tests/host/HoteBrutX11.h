@@ -17,6 +17,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <atomic>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace brut
@@ -43,6 +44,7 @@ public:
         charger (arbre, "XQueryTree");
         charger (liberer, "XFree");
         charger (prendre, "XGetImage");
+        charger (geometrie, "XGetGeometry");
         charger (envoyer, "XSendEvent");
         charger (gestionErreurs, "XSetErrorHandler");
         if (complet)
@@ -95,6 +97,18 @@ public:
             liberer (liste);
         }
         return resultat;
+    }
+
+    /** A window's width and height as the server has them; 0 x 0 when it cannot be read. */
+    std::pair<int, int> dimensions (Window w)
+    {
+        synchroniser (affichage, False);
+        Window r = 0;
+        int x = 0, y = 0;
+        unsigned int largeur = 0, hauteur = 0, bord = 0, profondeur = 0;
+        if (geometrie (affichage, w, &r, &x, &y, &largeur, &hauteur, &bord, &profondeur) == 0)
+            return {};
+        return { (int) largeur, (int) hauteur };
     }
 
     /** The screen's root window, for a picture of what the whole screen shows. */
@@ -151,6 +165,7 @@ private:
     decltype (&XQueryTree) arbre = nullptr;
     decltype (&XFree) liberer = nullptr;
     decltype (&XGetImage) prendre = nullptr;
+    decltype (&XGetGeometry) geometrie = nullptr;
     decltype (&XSendEvent) envoyer = nullptr;
     decltype (&XSetErrorHandler) gestionErreurs = nullptr;
     XErrorHandler ancienGestionnaire = nullptr;

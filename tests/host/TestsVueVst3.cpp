@@ -11,12 +11,25 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
 #include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+#include <array>
+#include <limits>
+
 namespace
 {
 using namespace brut;
 
 //==============================================================================
 constexpr int largeurEditeur = 1080, hauteurEditeur = 732;
+
+// Pixels that differ between two pictures of the same size.
+int pixelsDifferents (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
 
 class VueVst3 : public ::testing::Test
 {
@@ -44,9 +57,8 @@ protected:
         return fenetres.back();
     }
 
-    /** A view of the insert attached to `parent` with this frame, after an optional scale
-        given before attached() as some hosts do; null on failure. */
-    IPlugView* ouvrirVue (Insert& insert, Window parent, std::optional<float> echelleAvant = {})
+    /** A view of the insert with this frame, not attached yet; null on failure. */
+    IPlugView* creerVue (Insert& insert)
     {
         auto* vue = insert.controleur->createView (Vst::ViewType::kEditor);
         EXPECT_NE (vue, nullptr);
@@ -54,9 +66,24 @@ protected:
             return nullptr;
         EXPECT_EQ (vue->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
         EXPECT_EQ (vue->setFrame (&cadre), kResultTrue);
+        return vue;
+    }
+
+    static tresult attacher (IPlugView* vue, Window parent)
+    {
+        return vue->attached (reinterpret_cast<void*> (parent), kPlatformTypeX11EmbedWindowID);
+    }
+
+    /** A view of the insert attached to `parent` with this frame, after an optional scale
+        given before attached() as some hosts do; null on failure. */
+    IPlugView* ouvrirVue (Insert& insert, Window parent, std::optional<float> echelleAvant = {})
+    {
+        auto* vue = creerVue (insert);
+        if (vue == nullptr)
+            return nullptr;
         if (echelleAvant)
             regler (vue, *echelleAvant);
-        EXPECT_EQ (vue->attached (reinterpret_cast<void*> (parent), kPlatformTypeX11EmbedWindowID), kResultTrue);
+        EXPECT_EQ (attacher (vue, parent), kResultTrue);
         return vue;
     }
 
@@ -68,12 +95,21 @@ protected:
         cadre.tailles.erase (vue);
     }
 
-    static void regler (IPlugView* vue, float echelle)
+    /** What the view answers a host's content scale. */
+    static tresult donnerEchelle (IPlugView* vue, float echelle)
     {
         auto* support = interrogerInterface<IPlugViewContentScaleSupport> (vue, IPlugViewContentScaleSupport_iid);
-        ASSERT_NE (support, nullptr);
-        EXPECT_EQ (support->setContentScaleFactor (echelle), kResultTrue);
+        EXPECT_NE (support, nullptr);
+        if (support == nullptr)
+            return kNoInterface;
+        const auto reponse = support->setContentScaleFactor (echelle);
         support->release();
+        return reponse;
+    }
+
+    static void regler (IPlugView* vue, float echelle)
+    {
+        EXPECT_EQ (donnerEchelle (vue, echelle), kResultTrue) << echelle;
     }
 
     using Taille = std::pair<int, int>;
@@ -90,21 +126,37 @@ protected:
         return largeurHauteur (r);
     }
 
+    /** The size the view answers, the one it last asked the frame for, and its window's. */
+    void verifierTaille (IPlugView* vue, Window parent, Taille attendue)
+    {
+        EXPECT_EQ (tailleVue (vue), attendue);
+        EXPECT_EQ (largeurHauteur (cadre.tailles[vue]), attendue);
+        const auto enfants = x.enfants (parent);
+        ASSERT_EQ (enfants.size(), 1u);
+        EXPECT_EQ (x.dimensions (enfants[0]), attendue);
+    }
+
+    /** What an area of a window shows once two pictures in a row agree (its first paint and a
+        new scale's backdrop take a while); null when it cannot be read. */
+    juce::Image photographierStable (Window w, juce::Rectangle<int> zone)
+    {
+        auto image = x.photographier (w, zone);
+        for (int i = 0; i < 50 && image.isValid(); ++i)
+        {
+            cadre.tourner (100);
+            auto suivante = x.photographier (w, zone);
+            if (suivante.isValid() && pixelsDifferents (image, suivante) == 0)
+                break;
+            image = suivante;
+        }
+        return image;
+    }
+
     Xlib& x = xlib();
     std::optional<ModuleBrut> module;
     CadreHote cadre;
     std::vector<Window> fenetres;
 };
-
-// Pixels that differ between two pictures of the same size.
-int pixelsDifferents (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
-}
 } // namespace
 
 TEST_F (VueVst3, OuvertureEtFermetureSousAudio)
@@ -239,6 +291,8 @@ TEST_F (VueVst3, EchelleDuHote)
         { "2.0 before attached", {}, 2.0f, {}, { 2160, 1464 } },
         { "1, 2 then 1.25 while open", {}, {}, { 1.0f, 2.0f, 1.25f }, { 1350, 915 } },
         { "1.25 then 1.0 while open", {}, {}, { 1.25f, 1.0f }, { 1080, 732 } },
+        { "1.1 while open, in whole pixels", {}, {}, { 1.1f }, { 1188, 806 } },
+        { "fractional scales, then 1.0 while open", {}, {}, { 1.1f, 1.2f, 1.7f, 3.3f, 1.15f, 1.0f }, { 1080, 732 } },
     };
     const auto parent = creerParent();
     for (const auto& c : cas)
@@ -268,6 +322,151 @@ TEST_F (VueVst3, EchelleDuHote)
         fermerVue (vue);
         EXPECT_EQ (cadre.references.load(), 1);
     }
+}
+
+TEST_F (VueVst3, EchellesHorsDUsage)
+{
+    // What is no number or not above 0 is refused and changes nothing; the rest is held to
+    // 1..4. Each comes after 2.0, so that a refusal shows.
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Cas
+    {
+        float echelle;
+        tresult reponse;
+        Taille taille;
+    };
+    const Cas cas[] = {
+        { 0.0f, kResultFalse, { 2160, 1464 } },  { nan, kResultFalse, { 2160, 1464 } },
+        { -1.0f, kResultFalse, { 2160, 1464 } }, { inf, kResultFalse, { 2160, 1464 } },
+        { -inf, kResultFalse, { 2160, 1464 } },  { 1.0e-30f, kResultTrue, { 1080, 732 } },
+        { 0.5f, kResultTrue, { 1080, 732 } },    { 4.0f, kResultTrue, { 4320, 2928 } },
+        { 8.0f, kResultTrue, { 4320, 2928 } },   { 100.0f, kResultTrue, { 4320, 2928 } },
+    };
+    auto insert = creerInsert();
+    ASSERT_TRUE (insert->pret());
+    const auto parent = creerParent();
+    for (const bool avantAttache : { true, false })
+        for (const auto& c : cas)
+        {
+            SCOPED_TRACE (juce::String (c.echelle) + (avantAttache ? " before attached" : " while open"));
+            auto* vue = creerVue (*insert);
+            ASSERT_NE (vue, nullptr);
+            if (avantAttache)
+            {
+                regler (vue, 2.0f);
+                EXPECT_EQ (donnerEchelle (vue, c.echelle), c.reponse);
+            }
+            ASSERT_EQ (attacher (vue, parent), kResultTrue);
+            if (! avantAttache)
+            {
+                regler (vue, 2.0f);
+                cadre.tourner (50);
+                EXPECT_EQ (donnerEchelle (vue, c.echelle), c.reponse);
+            }
+            cadre.tourner (100);
+            verifierTaille (vue, parent, c.taille);
+
+            regler (vue, 1.0f);
+            cadre.tourner (50);
+            verifierTaille (vue, parent, { largeurEditeur, hauteurEditeur });
+            fermerVue (vue);
+        }
+    EXPECT_EQ (cadre.references.load(), 1);
+}
+
+TEST_F (VueVst3, TailleFixeQuoiQueDemandeLHote)
+{
+    // onSize takes only the size the view has at its scale; checkSizeConstraint answers it
+    constexpr auto min = std::numeric_limits<int32>::min(), max = std::numeric_limits<int32>::max();
+    const ViewRect rects[] = {
+        { 0, 0, 0, 0 },          { 0, 0, 1, 1 },         { 100, 100, 100, 100 },
+        { 0, 0, 10000, 10000 },  { 0, 0, 100000, 100000 }, { 0, 0, -1080, -732 },
+        { 1080, 732, 0, 0 },     { -1080, -732, 0, 0 },  { 0, 0, 2160, 1464 },
+        { min, min, max, max },  { max, max, max, max },
+    };
+    const auto coins = [] (const ViewRect& r) { return std::array<int32, 4> { r.left, r.top, r.right, r.bottom }; };
+    auto insert = creerInsert();
+    ASSERT_TRUE (insert->pret());
+    const auto parent = creerParent();
+    auto* vue = ouvrirVue (*insert, parent);
+    ASSERT_NE (vue, nullptr);
+
+    for (const auto echelle : { 1, 2 })
+    {
+        SCOPED_TRACE ("scale " + juce::String (echelle));
+        regler (vue, (float) echelle);
+        cadre.tourner (100);
+        const Taille taille { largeurEditeur * echelle, hauteurEditeur * echelle };
+        const auto enfants = x.enfants (parent);
+        ASSERT_EQ (enfants.size(), 1u);
+        // the first cell of the mode selector, drawn at this scale
+        const auto cellule = juce::Rectangle<int> (16, 56, 254, 60) * echelle;
+        const auto avant = photographierStable (enfants[0], cellule);
+
+        for (const auto& r : rects)
+        {
+            SCOPED_TRACE (juce::String::formatted ("(%d, %d, %d, %d)", r.left, r.top, r.right, r.bottom));
+            const auto largeur = (int64) r.right - r.left, hauteur = (int64) r.bottom - r.top;
+            auto demande = r;
+            EXPECT_EQ (vue->onSize (&demande), largeur == taille.first && hauteur == taille.second ? kResultTrue : kResultFalse);
+            cadre.tourner (20);
+            verifierTaille (vue, parent, taille);
+
+            // at the host's origin while the size fits after it
+            const bool place = (int64) r.left + taille.first <= max && (int64) r.top + taille.second <= max;
+            const auto gauche = place ? r.left : 0, haut = place ? r.top : 0;
+            auto contrainte = r;
+            EXPECT_EQ (vue->checkSizeConstraint (&contrainte), kResultTrue);
+            EXPECT_EQ (coins (contrainte), coins ({ gauche, haut, gauche + taille.first, haut + taille.second }));
+        }
+
+        const auto apres = photographierStable (enfants[0], cellule);
+        if (avant.isValid())
+        {
+            ASSERT_TRUE (apres.isValid()) << "the view's window can no longer be read";
+            EXPECT_EQ (pixelsDifferents (avant, apres), 0) << "the view draws otherwise";
+        }
+    }
+
+    regler (vue, 1.0f);
+    cadre.tourner (50);
+    verifierTaille (vue, parent, { largeurEditeur, hauteurEditeur });
+    fermerVue (vue);
+}
+
+TEST_F (VueVst3, AttacheeDeuxFois)
+{
+    auto insert = creerInsert();
+    ASSERT_TRUE (insert->pret());
+    const auto premier = creerParent(), second = creerParent();
+    const int depart = cadre.references.load();
+    auto* vue = ouvrirVue (*insert, premier);
+    ASSERT_NE (vue, nullptr);
+    cadre.tourner (100);
+    const auto descripteurs = cadre.descripteurs.size();
+
+    for (const auto parent : { premier, second })
+        EXPECT_EQ (attacher (vue, parent), kResultFalse);
+    cadre.tourner (50);
+    EXPECT_EQ (x.enfants (premier).size(), 1u);
+    EXPECT_TRUE (x.enfants (second).empty());
+    EXPECT_EQ (cadre.descripteurs.size(), descripteurs);
+    EXPECT_EQ (tailleVue (vue), Taille (largeurEditeur, hauteurEditeur));
+
+    // once removed, the view goes to another window
+    EXPECT_EQ (vue->removed(), kResultTrue);
+    cadre.tourner (20);
+    EXPECT_TRUE (cadre.descripteurs.empty());
+    EXPECT_EQ (attacher (vue, second), kResultTrue);
+    cadre.tourner (100);
+    EXPECT_TRUE (x.enfants (premier).empty());
+    EXPECT_EQ (x.enfants (second).size(), 1u);
+    verifierTaille (vue, second, { largeurEditeur, hauteurEditeur });
+
+    fermerVue (vue);
+    cadre.tourner (20);
+    EXPECT_TRUE (cadre.descripteurs.empty());
+    EXPECT_EQ (cadre.references.load(), depart);
 }
 
 #endif

@@ -1,5 +1,6 @@
 #include "core/ModulationProcessor.h"
 #include "core/common/Parametres.h"
+#include "editor/Bouton.h"
 #include "editor/DispositionEditeur.h"
 #include "editor/ModulationEditor.h"
 #include "editor/SuiviAffichage.h"
@@ -232,6 +233,35 @@ TEST (TimerEditeur, TempoAuDelaDeUnCentieme)
     EXPECT_TRUE (r.boutonRate);
     EXPECT_FALSE (r.fenetre);
     EXPECT_DOUBLE_EQ (editeur.tempoSuivi(), 120.02);
+}
+
+TEST (TimerEditeur, MesureRepeintLeRate)
+{
+    // Sync on at "2 bars", 90 BPM: the rate knob's text counts in bars, so a new time signature
+    // must reach it as a new tempo does
+    ModulationProcessor processeur;
+    ModulationEditor editeur (processeur);
+    auto& arbre = processeur.arbreParametres();
+    arbre.getParameter ("sync")->setValueNotifyingHost (1.0f);
+    auto* note = arbre.getParameter ("note");
+    note->setValueNotifyingHost (note->convertTo0to1 (9.0f));
+    processeur.affichage().tempo.store (90.0);
+    editeur.tic();
+    const auto& rate = *editeur.boutonDe (IndexBouton::rate);
+    EXPECT_EQ (rate.texteValeurAffiche(), utf8 ("0,19 Hz"));
+    EXPECT_TRUE (rienARepeindre (editeur.tic()));
+
+    processeur.affichage().tempsParMesure.store (3.0);   // 4/4 to 3/4
+    const auto r = editeur.tic();
+    EXPECT_TRUE (r.boutonRate);
+    EXPECT_FALSE (r.pied);
+    EXPECT_EQ (rate.texteValeurAffiche(), utf8 ("0,25 Hz"));
+    EXPECT_TRUE (rienARepeindre (editeur.tic()));
+
+    // what a window opened now shows
+    ModulationEditor nouvelle (processeur);
+    nouvelle.tic();
+    EXPECT_EQ (nouvelle.boutonDe (IndexBouton::rate)->texteValeurAffiche(), utf8 ("0,25 Hz"));
 }
 
 TEST (TimerEditeur, ChangementDeModeRepeintTout)
