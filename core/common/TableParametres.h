@@ -92,7 +92,9 @@ constexpr bool lignesCompletes() noexcept
         if (d.id == nullptr || d.nom == nullptr || d.unite == nullptr || ! (d.minimum < d.maximum) || ! (d.pas > 0.0f)
             || d.defaut < d.minimum || d.defaut > d.maximum
             || (d.centre != 0.0f && ! (d.minimum < d.centre && d.centre < d.maximum))
-            || ((d.genre == GenreParametre::choix) != (d.choix != nullptr)))
+            // a choice's names read through, not compared with null: a sanitizer build cannot
+            // compare an array's address at compile time
+            || (d.genre == GenreParametre::choix ? d.choix[0] == nullptr : d.choix != nullptr))
             return false;
     return true;
 }
