@@ -37,6 +37,15 @@ const std::array<int, nombreParametres>& indexCroissants()
     }();
     return ordre;
 }
+
+// The element a tree the plug-in builds holds for one parameter.
+juce::ValueTree enfantParametre (int i, const juce::var& valeur)
+{
+    juce::ValueTree enfant (idParam);
+    enfant.setProperty (idId, identifiantsParametres[i], nullptr);
+    enfant.setProperty (idValeur, valeur, nullptr);
+    return enfant;
+}
 } // namespace
 
 void ModulationProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -67,12 +76,7 @@ void ModulationProcessor::getStateInformation (juce::MemoryBlock& destination)
 
     juce::ValueTree sauve (copie.getType());
     for (const auto i : ordre)
-    {
-        juce::ValueTree enfant (idParam);
-        enfant.setProperty (idId, identifiantsParametres[i], nullptr);
-        enfant.setProperty (idValeur, (double) valeursBrutes[(size_t) i]->load(), nullptr);
-        sauve.appendChild (enfant, nullptr);
-    }
+        sauve.appendChild (enfantParametre (i, (double) valeursBrutes[(size_t) i]->load()), nullptr);
     if (const auto xml = sauve.createXml())
         copyXmlToBinary (*xml, destination);
 }
@@ -133,14 +137,8 @@ void ModulationProcessor::setStateInformation (const void* donnees, int taille)
 
     // A parameter without a child keeps its value too.
     for (const auto i : indexCroissants())
-    {
-        if (presents[i])
-            continue;
-        juce::ValueTree enfant (idParam);
-        enfant.setProperty (idId, identifiantsParametres[i], nullptr);
-        enfant.setProperty (idValeur, courantes[i], nullptr);
-        etat.appendChild (enfant, nullptr);
-    }
+        if (! presents[i])
+            etat.appendChild (enfantParametre (i, courantes[i]), nullptr);
 
     arbre.replaceState (etat);
 }

@@ -1,6 +1,7 @@
 #include "core/common/Parametres.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace
 {
@@ -15,6 +16,22 @@ juce::String formeGenerale (float valeur)
     char tampon[32];
     std::snprintf (tampon, sizeof (tampon), "%g", (double) valeur);
     return juce::String (tampon).replaceCharacter (',', '.');
+}
+
+// After an "e": the end of its exponent (sign, zeros, digits) when that exponent has more
+// than six significant digits, else nothing. The framework's reader would overflow on it.
+std::optional<juce::String::CharPointerType> finExposantDemesure (juce::String::CharPointerType p) noexcept
+{
+    if (*p == '+' || *p == '-')
+        ++p;
+    while (*p == '0')
+        ++p;
+    int chiffres = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        ++chiffres;
+    if (chiffres > 6)
+        return p;
+    return std::nullopt;
 }
 } // namespace
 
@@ -63,19 +80,8 @@ juce::String texteSortie (float valeur, int)
 bool exposantDemesure (const juce::String& texte)
 {
     for (auto p = texte.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        if (*p != 'e' && *p != 'E')
-            continue;
-        auto q = p + 1;
-        if (*q == '+' || *q == '-')
-            ++q;
-        while (*q == '0')
-            ++q;
-        int chiffres = 0;
-        for (; *q >= '0' && *q <= '9'; ++q)
-            if (++chiffres > 6)
-                return true;
-    }
+        if ((*p == 'e' || *p == 'E') && finExposantDemesure (p + 1))
+            return true;
     return false;
 }
 
@@ -89,23 +95,16 @@ float reelDepuisTexte (const juce::String& texte)
     juce::String borne;
     for (auto p = texte.getCharPointer(); ! p.isEmpty();)
     {
-        const auto c = *p;
+        const auto c = p.getAndAdvance();
         borne += c;
-        ++p;
         if (c != 'e' && c != 'E')
             continue;
-        if (*p == '+' || *p == '-')
-            borne += p.getAndAdvance();
-        auto fin = p;
-        while (*fin == '0')
-            ++fin;
-        int chiffres = 0;
-        for (auto q = fin; *q >= '0' && *q <= '9'; ++q)
-            ++chiffres;
-        if (chiffres > 6)
+        if (const auto fin = finExposantDemesure (p))
         {
+            if (*p == '+' || *p == '-')
+                borne += *p;
             borne += "999999";
-            for (p = fin; *p >= '0' && *p <= '9'; ++p) {}
+            p = *fin;
         }
     }
     return borne.getFloatValue();

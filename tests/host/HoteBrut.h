@@ -100,6 +100,10 @@ public:
         controleur->setComponentHandler (&gestionnaire);
         audio = interrogerInterface<Vst::IAudioProcessor> (composant, Vst::IAudioProcessor_iid);
 
+        // as a host does before its first set-up: the buses are off until it turns them on
+        for (const auto sens : { Vst::kInput, Vst::kOutput })
+            busActifs = composant->activateBus (Vst::kAudio, sens, 0, true) == kResultTrue && busActifs;
+
         for (int32 i = 0; i < controleur->getParameterCount(); ++i)
         {
             Vst::ParameterInfo info {};
@@ -111,7 +115,7 @@ public:
 
     ~Insert() { fermer(); }
 
-    bool pret() const { return audio != nullptr && idMode.has_value(); }
+    bool pret() const { return audio != nullptr && busActifs && idMode.has_value(); }
 
     void demarrerAudio()
     {
@@ -209,6 +213,7 @@ private:
     }
 
     static constexpr int32 taille = 512;
+    bool busActifs = true;
     Vst::IConnectionPoint* pointComposant = nullptr;
     Vst::IConnectionPoint* pointControleur = nullptr;
     std::thread filAudio;

@@ -195,9 +195,6 @@ protected:
         ASSERT_TRUE (module->pret());
         insert = module->creerInsert();
         ASSERT_TRUE (insert->pret());
-        // as a host does before its first set-up: the buses are off until it turns them on
-        for (const auto sens : { Vst::kInput, Vst::kOutput })
-            ASSERT_EQ (insert->composant->activateBus (Vst::kAudio, sens, 0, true), kResultTrue);
         auto ordinaire = reglage (48000.0);
         ASSERT_EQ (insert->audio->setupProcessing (ordinaire), kResultTrue);
         ASSERT_EQ (insert->composant->setActive (true), kResultOk);
