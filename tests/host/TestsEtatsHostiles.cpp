@@ -17,8 +17,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace
 {
-const char* const ids[] = { "mode", "sync", "rate", "note", "depth", "feedback", "voix", "detune",
-                            "delaiChorus", "delaiDoubler", "largeur", "coupeHaut", "coupeBas", "mix", "sortie" };
+const auto& ids = identifiantsParametres;
 
 juce::String enTete() { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> "; }
 
