@@ -1,8 +1,9 @@
 // The built bundle's state calls through streams of the host's own (short, failing or
 // over-reporting reads, short writes), the controller's queries beyond its parameters or with
-// values that are not finite, and messages no controller sent, all through the raw VST 3
-// interfaces: refused as the interface says, nothing loaded from a state that was not read
-// whole, nothing read or written outside the host's buffers, no crash.
+// values that are not finite, and messages no controller sent or text messages with no
+// attributes or no end, all through the raw VST 3 interfaces: refused as the interface says,
+// nothing loaded from a state that was not read whole, nothing read or written outside the
+// host's buffers, no crash.
 #include "FluxHote.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
@@ -10,6 +11,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
 #include <public.sdk/source/common/memorystream.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -130,7 +132,7 @@ protected:
     static inline std::optional<ModuleBrut> module;
 };
 
-class ControleurBrut : public AvecModule
+class ControleurHote : public AvecModule
 {
 protected:
     void SetUp() override
@@ -239,7 +241,7 @@ const Ecriture ecritures[] = {
 } // namespace
 
 //==============================================================================
-TEST_F (ControleurBrut, IndexHorsDesParametresRefuse)
+TEST_F (ControleurHote, IndexHorsDeLaListe)
 {
     auto& c = *insert->controleur;
     for (const auto index : { c.getParameterCount(), -1, std::numeric_limits<int32>::max(), std::numeric_limits<int32>::min() })
@@ -251,7 +253,7 @@ TEST_F (ControleurBrut, IndexHorsDesParametresRefuse)
     }
 }
 
-TEST_F (ControleurBrut, ValeurNonFinieSansTexte)
+TEST_F (ControleurHote, TexteDUneValeurNonFinie)
 {
     auto& c = *insert->controleur;
     for (const auto& info : parametres (c))
@@ -271,13 +273,13 @@ TEST_F (ControleurBrut, ValeurNonFinieSansTexte)
     }
 }
 
-TEST_F (FluxEtat, LecturesCourtesOuFautives)
+TEST_F (FluxEtat, LecturesCourtes)
 {
     for (const auto& l : lectures)
         verifier (l);
 }
 
-TEST_F (FluxEtat, LecturesExagereesRefusees)
+TEST_F (FluxEtat, CompteDeLectureMenteur)
 {
     for (const auto& l : lecturesExagerees)
         verifier (l);
@@ -286,7 +288,7 @@ TEST_F (FluxEtat, LecturesExagereesRefusees)
 // Every cut of a saved state, through the host's ordinary stream and through streams with and
 // without a size: one that cuts the processor's text loads nothing and answers so; one that
 // keeps it (the zero byte after it is not needed) loads it, though the trailer is gone.
-TEST_F (FluxEtat, TronqueRefuseSaufLeTexteEntier)
+TEST_F (FluxEtat, EtatRefuseRepondEchec)
 {
     const auto finTexte = longueurProcesseur (etatSource) - 1;
     ASSERT_GT (finTexte, 9u);
@@ -322,7 +324,7 @@ TEST_F (FluxEtat, TronqueRefuseSaufLeTexteEntier)
     }
 }
 
-TEST_F (FluxEtat, EcrituresPartiellesOuRefusees)
+TEST_F (FluxEtat, EcrituresCourtes)
 {
     const auto attendu = sauver (*source->composant);
     for (const auto& e : ecritures)
@@ -341,12 +343,12 @@ TEST_F (FluxEtat, EcrituresPartiellesOuRefusees)
 //==============================================================================
 namespace
 {
-// An attribute list that answers one integer under the name the framework's controller sends
-// its own address with.
+// An attribute list that answers one integer (when it has one) under the name the framework's
+// controller sends its own address with, and a text that fills the buffer without a terminator.
 class Attributs : public Vst::IAttributeList
 {
 public:
-    explicit Attributs (int64 v) : valeur (v) {}
+    explicit Attributs (std::optional<int64> v) : valeur (v) {}
 
     tresult PLUGIN_API queryInterface (const TUID demande, void** obj) override
     {
@@ -365,31 +367,39 @@ public:
 
     tresult PLUGIN_API getInt (AttrID id, int64& v) override
     {
-        if (id == nullptr || std::strcmp (id, "JuceVST3EditController") != 0)
+        if (! valeur.has_value() || id == nullptr || std::strcmp (id, "JuceVST3EditController") != 0)
             return kResultFalse;
-        v = valeur;
+        v = *valeur;
         return kResultTrue;
+    }
+
+    tresult PLUGIN_API getString (AttrID id, Vst::TChar* texte, uint32 octets) override
+    {
+        if (id == nullptr || std::strcmp (id, "Text") != 0 || texte == nullptr)
+            return kResultFalse;
+        std::fill (texte, texte + octets / sizeof (Vst::TChar), (Vst::TChar) 'a');
+        return kResultOk;
     }
 
     tresult PLUGIN_API setInt (AttrID, int64) override { return kResultFalse; }
     tresult PLUGIN_API setFloat (AttrID, double) override { return kResultFalse; }
     tresult PLUGIN_API getFloat (AttrID, double&) override { return kResultFalse; }
     tresult PLUGIN_API setString (AttrID, const Vst::TChar*) override { return kResultFalse; }
-    tresult PLUGIN_API getString (AttrID, Vst::TChar*, uint32) override { return kResultFalse; }
     tresult PLUGIN_API setBinary (AttrID, const void*, uint32) override { return kResultFalse; }
     tresult PLUGIN_API getBinary (AttrID, const void*&, uint32&) override { return kResultFalse; }
 
     std::atomic<int> references { 1 };
 
 private:
-    const int64 valeur;
+    const std::optional<int64> valeur;
 };
 
-/** A message under the framework's controller's ID, with `attributs` (none when null). */
+/** A message under the framework's controller's ID, or as a text message, with `attributs`
+    (none when null). */
 class MessageHote : public Vst::IMessage
 {
 public:
-    explicit MessageHote (Vst::IAttributeList* a) : attributs (a) {}
+    MessageHote (bool texte, Vst::IAttributeList* a) : identifiant (texte ? "TextMessage" : "JuceVST3EditController"), attributs (a) {}
 
     tresult PLUGIN_API queryInterface (const TUID demande, void** obj) override
     {
@@ -406,94 +416,102 @@ public:
     uint32 PLUGIN_API addRef() override { return (uint32) ++references; }
     uint32 PLUGIN_API release() override { return (uint32) --references; }
 
-    FIDString PLUGIN_API getMessageID() override { return "JuceVST3EditController"; }
+    FIDString PLUGIN_API getMessageID() override { return identifiant; }
     void PLUGIN_API setMessageID (FIDString) override {}
     Vst::IAttributeList* PLUGIN_API getAttributes() override { return attributs; }
 
     std::atomic<int> references { 1 };
 
 private:
+    const FIDString identifiant;
     Vst::IAttributeList* const attributs;
 };
 
-/** A component created and initialised as a host does, not connected until `relier` makes
-    its controller and connects the two; closed as Insert closes. */
-class ComposantSeul
+/** A component and its controller created and initialised as a host does, not connected
+    until `relier` connects them; closed as Insert closes. */
+class PaireSeule
 {
 public:
-    explicit ComposantSeul (ModuleBrut& m) : usine (*m.usine)
+    explicit PaireSeule (ModuleBrut& m)
     {
-        usine.createInstance (reinterpret_cast<FIDString> (m.classeComposant), Vst::IComponent_iid,
-                              reinterpret_cast<void**> (&composant));
-        if (composant != nullptr && composant->initialize (nullptr) == kResultOk)
-            point = interrogerInterface<Vst::IConnectionPoint> (composant, Vst::IConnectionPoint_iid);
+        m.usine->createInstance (reinterpret_cast<FIDString> (m.classeComposant), Vst::IComponent_iid,
+                                 reinterpret_cast<void**> (&composant));
+        if (composant == nullptr || composant->initialize (nullptr) != kResultOk)
+            return;
+        TUID classe {};
+        composant->getControllerClassId (classe);
+        m.usine->createInstance (reinterpret_cast<FIDString> (classe), Vst::IEditController_iid,
+                                 reinterpret_cast<void**> (&controleur));
+        if (controleur == nullptr || controleur->initialize (nullptr) != kResultOk)
+            return;
+        pointComposant = interrogerInterface<Vst::IConnectionPoint> (composant, Vst::IConnectionPoint_iid);
+        pointControleur = interrogerInterface<Vst::IConnectionPoint> (controleur, Vst::IConnectionPoint_iid);
     }
 
-    ~ComposantSeul()
+    ~PaireSeule()
     {
-        if (pointControleur != nullptr)
+        if (relies)
         {
-            point->disconnect (pointControleur);
-            pointControleur->disconnect (point);
-            pointControleur->release();
+            pointComposant->disconnect (pointControleur);
+            pointControleur->disconnect (pointComposant);
         }
-        if (controleur != nullptr)
+        for (FUnknown* i : std::initializer_list<FUnknown*> { pointComposant, pointControleur })
+            if (i != nullptr)
+                i->release();
+        for (IPluginBase* i : std::initializer_list<IPluginBase*> { controleur, composant })
         {
-            controleur->terminate();
-            controleur->release();
-        }
-        if (point != nullptr)
-            point->release();
-        if (composant != nullptr)
-        {
-            composant->terminate();
-            composant->release();
+            if (i != nullptr)
+            {
+                i->terminate();
+                i->release();
+            }
         }
     }
+
+    bool pret() const { return pointComposant != nullptr && pointControleur != nullptr; }
 
     bool relier()
     {
-        TUID classe {};
-        composant->getControllerClassId (classe);
-        usine.createInstance (reinterpret_cast<FIDString> (classe), Vst::IEditController_iid,
-                              reinterpret_cast<void**> (&controleur));
-        if (controleur == nullptr || controleur->initialize (nullptr) != kResultOk)
-            return false;
-        pointControleur = interrogerInterface<Vst::IConnectionPoint> (controleur, Vst::IConnectionPoint_iid);
-        return pointControleur != nullptr && point->connect (pointControleur) == kResultTrue
-               && pointControleur->connect (point) == kResultTrue;
+        relies = pointComposant->connect (pointControleur) == kResultTrue
+                 && pointControleur->connect (pointComposant) == kResultTrue;
+        return relies;
     }
 
-    IPluginFactory& usine;
     Vst::IComponent* composant = nullptr;
     Vst::IEditController* controleur = nullptr;
-    Vst::IConnectionPoint* point = nullptr;
+    Vst::IConnectionPoint* pointComposant = nullptr;
     Vst::IConnectionPoint* pointControleur = nullptr;
+
+private:
+    bool relies = false;
 };
 
-enum class Contenu { sansAttributs, entier, dechets, composant };
+enum class Contenu { sansAttributs, entier, dechets, composant, texteSeul };
 
 struct Notification
 {
     const char* nom;
+    bool texte;        // a text message, else one under the framework's controller's ID
     Contenu contenu;
     int64 entier;
 };
 
 const Notification notifications[] = {
-    { "SansAttributs", Contenu::sansAttributs, 0 },
-    { "Un", Contenu::entier, 1 },
-    { "Petit", Contenu::entier, 0x1234 },
-    { "MoinsUn", Contenu::entier, -1 },
-    { "AdresseDeDechets", Contenu::dechets, 0 },
-    { "AdresseDuComposant", Contenu::composant, 0 },
+    { "SansAttributs", false, Contenu::sansAttributs, 0 },
+    { "Un", false, Contenu::entier, 1 },
+    { "Petit", false, Contenu::entier, 0x1234 },
+    { "MoinsUn", false, Contenu::entier, -1 },
+    { "AdresseDeDechets", false, Contenu::dechets, 0 },
+    { "AdresseDuComposant", false, Contenu::composant, 0 },
+    { "TexteSansAttributs", true, Contenu::sansAttributs, 0 },
+    { "TexteSansFin", true, Contenu::texteSeul, 0 },
 };
 
 void PrintTo (const Notification& n, std::ostream* flux) { *flux << n.nom; }
 
 /** A state with values apart from the defaults, and the values the controller of an
     ordinary insert shows once the host has loaded it into both halves. */
-class NotificationEtrangere : public ::testing::TestWithParam<Notification>
+class Connexion : public ::testing::TestWithParam<Notification>
 {
 protected:
     static void SetUpTestSuite()
@@ -531,6 +549,7 @@ protected:
             case Contenu::entier:        attributs.emplace (GetParam().entier); break;
             case Contenu::dechets:       attributs.emplace ((int64) (juce::pointer_sized_int) dechets.data()); break;
             case Contenu::composant:     break;   // known once the component is made
+            case Contenu::texteSeul:     attributs.emplace (std::nullopt); break;
         }
     }
 
@@ -551,14 +570,17 @@ protected:
         return lire (controleur);
     }
 
-    // The message sent to `point`, whose component is `composant`: ignored, or refused.
-    void notifier (Vst::IConnectionPoint& point, Vst::IComponent* composant)
+    // The message sent to the component and to the controller: each ignores it or refuses it.
+    void notifier (Vst::IConnectionPoint& composant, Vst::IConnectionPoint& controleur, Vst::IComponent* adresse)
     {
         if (GetParam().contenu == Contenu::composant)
-            attributs.emplace ((int64) (juce::pointer_sized_int) composant);
-        MessageHote message (attributs.has_value() ? &*attributs : nullptr);
-        const auto reponse = point.notify (&message);
-        EXPECT_TRUE (reponse == kResultTrue || reponse == kResultFalse) << reponse;
+            attributs.emplace ((int64) (juce::pointer_sized_int) adresse);
+        MessageHote message (GetParam().texte, attributs.has_value() ? &*attributs : nullptr);
+        for (auto* point : { &composant, &controleur })
+        {
+            const auto reponse = point->notify (&message);
+            EXPECT_TRUE (reponse == kResultTrue || reponse == kResultFalse) << reponse;
+        }
         EXPECT_EQ (message.references, 1);
     }
 
@@ -571,27 +593,29 @@ protected:
 };
 } // namespace
 
-// Before any connection: the message is no controller's, and a real one connected after it is
-// the one the component serves.
-TEST_P (NotificationEtrangere, AvantConnexionIgnoree)
+// Before any connection: the message is no controller's, and the real one connected after it
+// is the one the component serves.
+TEST_P (Connexion, MessagesHostilesAvantLaConnexion)
 {
-    ComposantSeul seul (*module);
-    ASSERT_NE (seul.point, nullptr);
-    notifier (*seul.point, seul.composant);
-    ASSERT_TRUE (seul.relier());
-    EXPECT_EQ (chargerDesDeuxCotes (*seul.composant, *seul.controleur), attendues);
+    PaireSeule paire (*module);
+    ASSERT_TRUE (paire.pret());
+    notifier (*paire.pointComposant, *paire.pointControleur, paire.composant);
+    ASSERT_TRUE (paire.relier());
+    EXPECT_EQ (chargerDesDeuxCotes (*paire.composant, *paire.controleur), attendues);
 }
 
-TEST_P (NotificationEtrangere, ApresConnexionIgnoree)
+TEST_P (Connexion, MessagesHostilesApresLaConnexion)
 {
     auto insert = module->creerInsert();
     ASSERT_TRUE (insert->pret());
-    auto* point = interrogerInterface<Vst::IConnectionPoint> (insert->composant, Vst::IConnectionPoint_iid);
-    ASSERT_NE (point, nullptr);
-    notifier (*point, insert->composant);
-    point->release();
+    auto* composant = interrogerInterface<Vst::IConnectionPoint> (insert->composant, Vst::IConnectionPoint_iid);
+    auto* controleur = interrogerInterface<Vst::IConnectionPoint> (insert->controleur, Vst::IConnectionPoint_iid);
+    ASSERT_TRUE (composant != nullptr && controleur != nullptr);
+    notifier (*composant, *controleur, insert->composant);
+    composant->release();
+    controleur->release();
     EXPECT_EQ (chargerDesDeuxCotes (*insert->composant, *insert->controleur), attendues);
 }
 
-INSTANTIATE_TEST_SUITE_P (Messages, NotificationEtrangere, ::testing::ValuesIn (notifications),
+INSTANTIATE_TEST_SUITE_P (Messages, Connexion, ::testing::ValuesIn (notifications),
                           [] (const auto& parametre) { return std::string (parametre.param.nom); });
