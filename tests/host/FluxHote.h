@@ -63,7 +63,8 @@ public:
             n = std::min (n, (int64) comportement.parLecture);
         if (comportement.echecApres >= 0)
             n = std::min (n, comportement.echecApres - position);
-        std::memcpy (tampon, octets.begin() + position, (size_t) n);
+        if (n > 0)
+            std::memcpy (tampon, octets.begin() + position, (size_t) n);
         position += n;
 
         if (lus != nullptr)
@@ -159,10 +160,13 @@ public:
             return kInvalidArgument;
 
         const auto n = garde == nullptr ? donnes : juce::jlimit (0, donnes, garde (donnes));
-        if (position + n > (int64) contenu.getSize())
-            contenu.setSize ((size_t) (position + n));
-        std::memcpy (static_cast<char*> (contenu.getData()) + position, tampon, (size_t) n);
-        position += n;
+        if (n > 0)
+        {
+            if (position + n > (int64) contenu.getSize())
+                contenu.setSize ((size_t) (position + n));
+            std::memcpy (static_cast<char*> (contenu.getData()) + position, tampon, (size_t) n);
+            position += n;
+        }
         if (ecrits != nullptr)
             *ecrits = n;
         return kResultOk;
