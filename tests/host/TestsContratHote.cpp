@@ -94,6 +94,21 @@ const Cas cas[] = {
       },
       kResultTrue, Sortie::ecrite, 4410 },
 
+    // Finite rates above the ceiling: refused, the set-up before stays in force; the ceiling
+    // itself is taken, its tail as long in seconds.
+    { "FrequenceJusteAuDessusDuPlafond", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (768001.0)); },
+      kResultFalse, Sortie::intacte, queue48k },
+    { "Frequence4e9", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (4.0e9)); },
+      kResultFalse, Sortie::intacte, queue48k },
+    { "Frequence7e9", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (7.0e9)); },
+      kResultFalse, Sortie::intacte, queue48k },
+    { "Frequence1e12", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (1.0e12)); },
+      kResultFalse, Sortie::intacte, queue48k },
+    { "Frequence1e300", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (1.0e300)); },
+      kResultFalse, Sortie::intacte, queue48k },
+    { "FrequencePlafond", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (768000.0)); },
+      kResultTrue, Sortie::intacte, 76800 },
+
     // Maxima that size nothing, and 64-bit samples: refused, the set-up before stays in force;
     // a maximum too large to allocate is taken, its blocks played in pieces.
     { "MaximumNul", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (96000.0, 0)); },

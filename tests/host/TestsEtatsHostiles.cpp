@@ -141,9 +141,10 @@ void reglerAutreChose (juce::AudioPluginInstance& i)
 }
 
 // The bytes straight to IComponent::setState, timed (wall clock, and processor time, which
-// a busy machine does not inflate); then through a preset as this host loads one, so that it
-// reads the values back from the controller.
-double chargerChronometre (juce::AudioPluginInstance& i, const juce::MemoryBlock& etat, double* processeurMs = nullptr)
+// a busy machine does not inflate), with its answer; then through a preset as this host loads
+// one, so that it reads the values back from the controller.
+double chargerChronometre (juce::AudioPluginInstance& i, const juce::MemoryBlock& etat, double* processeurMs = nullptr,
+                           Steinberg::tresult* reponse = nullptr)
 {
     struct Composant : juce::ExtensionsVisitor
     {
@@ -157,10 +158,12 @@ double chargerChronometre (juce::AudioPluginInstance& i, const juce::MemoryBlock
         Steinberg::MemoryStream flux (const_cast<void*> (etat.getData()), (Steinberg::TSize) etat.getSize());
         const auto debut = std::chrono::steady_clock::now();
         const auto debutProcesseur = std::clock();
-        composant.c->setState (&flux);
+        const auto r = composant.c->setState (&flux);
         duree = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - debut).count();
         if (processeurMs != nullptr)
             *processeurMs = 1000.0 * (double) (std::clock() - debutProcesseur) / CLOCKS_PER_SEC;
+        if (reponse != nullptr)
+            *reponse = r;
     }
     hote::chargerEtatComposant (i, etat);
     return duree;
@@ -344,13 +347,19 @@ TEST (EtatsAbimes, RefusesOuChargesSansDommage)
         const auto avant = normalises (i);
         const auto sauveAvant = texteSauve (i);
         double processeur = 0.0;
-        const auto duree = chargerChronometre (i, c.etat, &processeur);
+        Steinberg::tresult reponse = Steinberg::kInternalError;
+        const auto duree = chargerChronometre (i, c.etat, &processeur, &reponse);
         pire = std::max (pire, duree);
         if (processeur > pireProcesseur)
             pireProcesseur = processeur, lePlusLent = c.nom;
 
         EXPECT_LT (duree, bornePasDeBlocageMs) << c.nom;
         EXPECT_TRUE (aucunNaN (i)) << c.nom;
+        // a state the plug-in did not take answers so; one it read, even to no change, succeeds
+        if (c.attendu != Attendu::libre)
+        {
+            EXPECT_EQ (reponse, c.attendu == Attendu::refuse ? Steinberg::kResultFalse : Steinberg::kResultTrue) << c.nom;
+        }
         if (c.attendu == Attendu::refuse || c.attendu == Attendu::inchange)
         {
             EXPECT_EQ (normalises (i), avant) << c.nom;
