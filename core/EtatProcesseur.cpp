@@ -102,16 +102,21 @@ bool texteSain (const void* donnees, int taille)
 
 void ModulationProcessor::setStateInformation (const void* donnees, int taille)
 {
+    chargerEtat (donnees, taille);
+}
+
+bool ModulationProcessor::chargerEtat (const void* donnees, int taille)
+{
     if (! texteSain (donnees, taille))
-        return;
+        return false;
 
     const auto xml = getXmlFromBinary (donnees, taille);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (arbre.state.getType().toString()))
-        return;
+        return false;
 
     auto etat = juce::ValueTree::fromXml (*xml);
     if (! etat.isValid())
-        return;
+        return false;
 
     // The tree applies, in order, every child that names a parameter, whatever its tag. One
     // without a value it can use (none, NaN, an exponent that would overflow the framework's
@@ -141,4 +146,5 @@ void ModulationProcessor::setStateInformation (const void* donnees, int taille)
             etat.appendChild (enfantParametre (i, courantes[i]), nullptr);
 
     arbre.replaceState (etat);
+    return true;
 }

@@ -148,9 +148,15 @@ const juce::String ModulationProcessor::getProgramName (int)
 
 void ModulationProcessor::updateTrackProperties (const TrackProperties& proprietes)
 {
-    // The framework leaves the name empty when the host gives none, so an empty name
-    // cannot be told from a missing one and changes nothing.
-    if (proprietes.name.isNotEmpty())
+    // The framework leaves the name empty when the host gives none: from here an empty name
+    // cannot be told from a missing one and changes nothing. The VST 3 wrapper tells them
+    // apart through definirProprietesPiste.
+    definirProprietesPiste (proprietes, proprietes.name.isNotEmpty());
+}
+
+void ModulationProcessor::definirProprietesPiste (const TrackProperties& proprietes, bool nomDonne)
+{
+    if (nomDonne)
         membreReseau.definirPiste (proprietes.name);
 }
 

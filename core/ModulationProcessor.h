@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "autoadjust/Auto.h"
+#include "core/ContratEnveloppe.h"
 #include "core/MesuresAffichage.h"
 #include "core/common/InstantaneParametres.h"
 #include "core/engine/MoteurModulation.h"
@@ -16,7 +17,7 @@
     Threads: the constructor, destructor, preparation, state and track calls run on the
     host's control threads; processBlock and processBlockBypassed on the audio thread;
     prendreInstantane from any thread (atomic loads only). */
-class ModulationProcessor : public juce::AudioProcessor
+class ModulationProcessor : public juce::AudioProcessor, public ContratEnveloppe
 {
 public:
     ModulationProcessor();
@@ -48,8 +49,10 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* donnees, int taille) override;
+    bool chargerEtat (const void* donnees, int taille) override;
 
     void updateTrackProperties (const TrackProperties& proprietes) override;
+    void definirProprietesPiste (const TrackProperties& proprietes, bool nomDonne) override;
     bool isBusesLayoutSupported (const BusesLayout& disposition) const override;
 
     /** The fifteen parameters in table order. */

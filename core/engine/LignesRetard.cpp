@@ -2,13 +2,20 @@
 
 #include <algorithm>
 
-void LignesRetard::preparer (double frequence)
+int32_t LignesRetard::tailleLigne (double frequence) noexcept
 {
     // Stops at 2^30 so an absurd rate cannot overflow the index; delays are clamped to the line.
     int32_t taille = 1;
     while (taille < 0.08 * frequence + 128.0 && taille < (1 << 30))
         taille *= 2;
-    stereo.assign ((size_t) (2 * taille), 0.0f);
+    return taille;
+}
+
+void LignesRetard::preparer (double frequence)
+{
+    const auto taille = tailleLigne (frequence);
+    // Two floats a frame, counted in size_t: at 2^30 frames the int doubled overflowed.
+    stereo.assign (2 * (size_t) taille, 0.0f);
     for (auto& ligne : flanger)
         ligne.assign ((size_t) taille, 0.0f);
     masque = taille - 1;

@@ -20,6 +20,9 @@ public:
         builds the sinc table. Allocates. */
     void preparer (double frequence);
 
+    /** The frames of each line at this rate: a power of two, at most 2^30. */
+    [[nodiscard]] static int32_t tailleLigne (double frequence) noexcept;
+
     /** Silences the lines and restarts the write position. */
     void vider() noexcept;
 

@@ -80,6 +80,16 @@ TEST (MoteurPreparation, FrequenceInvalideEtTaillesDeLigne)
     }
 }
 
+// The sizing alone, at rates whose lines no machine could hold: bounded at 2^30 frames.
+TEST (MoteurPreparation, TailleDeLigneBornee)
+{
+    for (const auto& [fs, taille] : { std::pair { 768000.0, 1 << 16 }, { 4.0e9, 1 << 29 }, { 7.0e9, 1 << 30 },
+                                      { 1.0e12, 1 << 30 }, { 1.0e300, 1 << 30 } })
+    {
+        EXPECT_EQ (LignesRetard::tailleLigne (fs), taille) << fs;
+    }
+}
+
 TEST (MoteurPreparation, BlocsIgnores)
 {
     auto signal = sinus (64, 1000.0, 48000.0);
