@@ -13,6 +13,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
 #include <pluginterfaces/vst/ivstchannelcontextinfo.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <string>
@@ -111,13 +112,15 @@ std::map<juce::String, Vst::ParamID> idsParNom (Vst::IEditController& controleur
 }
 } // namespace
 
-#if JUCE_LINUX
 // While no view is open the framework runs its own message thread in the plug-in (Linux only):
 // the leader's settings are made there while the host's own thread loads states, as a host
 // restoring a project or stepping through presets does. Each setting must reach the host as
 // one whole gesture, and a load's own changes as none.
 TEST (GestesReseau, ReglagesPendantDesChargementsUnGesteEntierChacun)
 {
+#if ! JUCE_LINUX
+    GTEST_SKIP() << "elsewhere the plug-in's message thread is the host's, on which the host also loads";
+#endif
     ASSERT_GT (basePortsEssai, 0);
 
     // States that each change what the last one loaded, "mix" among them; made before the
@@ -170,7 +173,7 @@ TEST (GestesReseau, ReglagesPendantDesChargementsUnGesteEntierChacun)
     // Alternately to two parameters, each value unlike the one before it; paced so that no
     // more than a few hundred wait in the link (a send that waits too long drops it).
     constexpr int parParametre = 2000;
-    auto& g = insert->gestionnaire;
+    auto& gestes = insert->gestionnaire;
     bool envoyes = true;
     for (int k = 0; k < parParametre && envoyes; ++k)
     {
@@ -180,7 +183,7 @@ TEST (GestesReseau, ReglagesPendantDesChargementsUnGesteEntierChacun)
         auto vus = -1, immobile = 0;
         attendre ([&]
         {
-            const auto faits = g.fins[mix] + g.fins[sortie];
+            const auto faits = gestes.fins[mix] + gestes.fins[sortie];
             immobile = faits == vus ? immobile + 1 : 0;
             vus = faits;
             return faits >= 2 * (k - 100) || immobile > 10;
@@ -195,22 +198,21 @@ TEST (GestesReseau, ReglagesPendantDesChargementsUnGesteEntierChacun)
     // Settings are made in the order sent and nothing loads any more: once this last one has
     // ended its gesture, every one before it was made.
     ASSERT_TRUE (regler ("largeur", 37.0));
-    EXPECT_TRUE (attendre ([&] { return g.fins[largeur] > 0; }, 10000));
+    EXPECT_TRUE (attendre ([&] { return gestes.fins[largeur] > 0; }, 10000));
 
     for (const auto& [nom, id, reglages] : { std::tuple { "mix", mix, parParametre }, { "sortie", sortie, parParametre },
                                              { "largeur", largeur, 1 } })
     {
-        EXPECT_EQ (g.debuts[id], reglages) << nom << " beginEdit";
-        EXPECT_EQ (g.editions[id], reglages) << nom << " performEdit";
-        EXPECT_EQ (g.fins[id], reglages) << nom << " endEdit";
-        EXPECT_EQ (g.horsGeste[id], 0) << nom << " performEdit with no gesture open";
+        EXPECT_EQ (gestes.debuts[id], reglages) << nom << " beginEdit";
+        EXPECT_EQ (gestes.editions[id], reglages) << nom << " performEdit";
+        EXPECT_EQ (gestes.fins[id], reglages) << nom << " endEdit";
+        EXPECT_EQ (gestes.horsGeste[id], 0) << nom << " performEdit with no gesture open";
     }
     // What the loads changed alone ("depth", "rate", "voix") is no edit of the host's.
-    for (const auto* compte : { &g.debuts, &g.editions, &g.fins })
+    for (const auto* compte : { &gestes.debuts, &gestes.editions, &gestes.fins })
         for (const auto& [id, n] : compte->tous())
             EXPECT_TRUE (id == mix || id == sortie || id == largeur) << "parameter " << id << " edited " << n << " times";
 }
-#endif
 
 namespace
 {
