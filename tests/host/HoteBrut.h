@@ -17,6 +17,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -30,7 +31,37 @@ inline bool memeIid (const TUID a, const TUID b)
     return FUnknownPrivate::iidEqual (a, b);
 }
 
-/** The host's side of parameter edits: counts what the view's gestures send. */
+/** How many calls a host took for each parameter. Any thread. */
+class CompteParametres
+{
+public:
+    void ajouter (Vst::ParamID id)
+    {
+        const std::lock_guard<std::mutex> l (verrou);
+        ++nombres[id];
+    }
+
+    int operator[] (Vst::ParamID id) const
+    {
+        const std::lock_guard<std::mutex> l (verrou);
+        const auto i = nombres.find (id);
+        return i == nombres.end() ? 0 : i->second;
+    }
+
+    /** Every parameter called at least once, with its count. */
+    std::map<Vst::ParamID, int> tous() const
+    {
+        const std::lock_guard<std::mutex> l (verrou);
+        return nombres;
+    }
+
+private:
+    mutable std::mutex verrou;
+    std::map<Vst::ParamID, int> nombres;
+};
+
+/** The host's side of parameter edits: counts the gestures' calls per parameter, on whatever
+    thread the plug-in makes them, and the edits that came with no gesture open. */
 class GestionnaireHote : public Vst::IComponentHandler
 {
 public:
@@ -49,17 +80,46 @@ public:
     uint32 PLUGIN_API addRef() override { return (uint32) ++references; }
     uint32 PLUGIN_API release() override { return (uint32) --references; }
 
-    tresult PLUGIN_API beginEdit (Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue) override
+    tresult PLUGIN_API beginEdit (Vst::ParamID id) override
     {
-        ++editions[id];
+        {
+            const std::lock_guard<std::mutex> l (verrou);
+            ++ouverts[id];
+        }
+        debuts.ajouter (id);
         return kResultOk;
     }
-    tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
+
+    tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue) override
+    {
+        {
+            const std::lock_guard<std::mutex> l (verrou);
+            if (ouverts[id] <= 0)
+                horsGeste.ajouter (id);
+        }
+        editions.ajouter (id);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API endEdit (Vst::ParamID id) override
+    {
+        {
+            const std::lock_guard<std::mutex> l (verrou);
+            --ouverts[id];
+        }
+        fins.ajouter (id);
+        return kResultOk;
+    }
+
     tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
 
     std::atomic<int> references { 1 };
-    std::map<Vst::ParamID, int> editions;
+    CompteParametres debuts, editions, fins;
+    CompteParametres horsGeste;   // performEdit while no beginEdit of that parameter was open
+
+private:
+    std::mutex verrou;
+    std::map<Vst::ParamID, int> ouverts;
 };
 
 template <typename Interface>

@@ -218,15 +218,10 @@ TEST (EmpreintesBundle, EtatEtParametres)
 
 TEST (EmpreintesBundle, Salut)
 {
-    const int base = sixPortsLibres();
-    ASSERT_GT (base, 0);
+    // The child inherits the process's ports and greets on the first of them.
+    ASSERT_GT (basePortsEssai, 0);
     juce::StreamingSocket ecoute;
-    ASSERT_TRUE (ecoute.createListener (base, "127.0.0.1"));
-#if JUCE_WINDOWS
-    _putenv_s ("VANTREL_PORT_ESSAI", std::to_string (base).c_str());
-#else
-    setenv ("VANTREL_PORT_ESSAI", std::to_string (base).c_str(), 1);
-#endif
+    ASSERT_TRUE (ecoute.createListener (basePortsEssai, "127.0.0.1"));
     juce::ChildProcess joueur;
     ASSERT_TRUE (joueur.start (juce::StringArray { SIRVANE_HOTE_CONSOLE, "jouer", cheminBundle, "3" }));
 

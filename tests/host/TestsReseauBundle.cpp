@@ -5,42 +5,16 @@
 #include "network/Chef.h"
 #include "network/Messages.h"
 
-#include <cstdlib>
-#include <functional>
 #include <set>
-#include <string>
-
-namespace
-{
-bool attendre (const std::function<bool()>& condition, int delaiMs)
-{
-    const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
-    for (;;)
-    {
-        hote::pomperMessages();
-        if (condition())
-            return true;
-        if (juce::Time::getMillisecondCounterHiRes() > fin)
-            return false;
-        juce::Thread::sleep (2);
-    }
-}
-} // namespace
 
 TEST (BundleReseau, DeuxInstancesJoueesSeRelientRapportentEtObeissent)
 {
     using vantrel::reseau::Chef;
 
-    const int base = sixPortsLibres();
-    ASSERT_GT (base, 0);
-    // The children inherit it; the leader listens on one of their six ports.
-#if JUCE_WINDOWS
-    _putenv_s ("VANTREL_PORT_ESSAI", std::to_string (base).c_str());
-#else
-    setenv ("VANTREL_PORT_ESSAI", std::to_string (base).c_str(), 1);
-#endif
+    // The children inherit the process's ports; the leader listens on one of their six.
+    ASSERT_GT (basePortsEssai, 0);
     Chef chef;
-    ASSERT_TRUE (chef.ecouter (base + 2));
+    ASSERT_TRUE (chef.ecouter (basePortsEssai + 2));
 
     const auto dossier = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("reseau", "");
     ASSERT_TRUE (dossier.createDirectory());
