@@ -1,14 +1,13 @@
 // One insert of the built bundle in a raw host, linked on loopback to the test's own leader:
 // what the host's component handler sees of the leader's settings while the host loads
 // states, and what the leader hears of the channel names the host gives.
-#include "HoteBrut.h"
+#include "FluxHote.h"
 
 #include "core/common/TableParametres.h"
 #include "network/Chef.h"
 #include "network/Messages.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
-#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/vst/ivstattributes.h>
 #include <pluginterfaces/vst/ivstchannelcontextinfo.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
@@ -25,69 +24,6 @@ using vantrel::reseau::Chef;
 
 namespace
 {
-/** A saved state handed back to the plug-in, as a host's stream reads it. */
-class FluxEtat : public IBStream
-{
-public:
-    explicit FluxEtat (const juce::MemoryBlock& e) : etat (e) {}
-
-    tresult PLUGIN_API queryInterface (const TUID demande, void** obj) override
-    {
-        if (memeIid (demande, FUnknown_iid) || memeIid (demande, IBStream_iid))
-        {
-            *obj = this;
-            addRef();
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return (uint32) ++references; }
-    uint32 PLUGIN_API release() override { return (uint32) --references; }
-
-    tresult PLUGIN_API read (void* destination, int32 taille, int32* lus) override
-    {
-        const auto n = (int32) juce::jlimit ((int64) 0, (int64) etat.getSize() - position, (int64) juce::jmax (0, taille));
-        std::memcpy (destination, static_cast<const char*> (etat.getData()) + position, (size_t) n);
-        position += n;
-        if (lus != nullptr)
-            *lus = n;
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API write (void*, int32, int32* ecrits) override
-    {
-        if (ecrits != nullptr)
-            *ecrits = 0;
-        return kResultFalse;
-    }
-
-    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* resultat) override
-    {
-        const auto depart = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : (int64) etat.getSize();
-        if (depart + pos < 0 || depart + pos > (int64) etat.getSize())
-            return kResultFalse;
-        position = depart + pos;
-        if (resultat != nullptr)
-            *resultat = position;
-        return kResultTrue;
-    }
-
-    tresult PLUGIN_API tell (int64* pos) override
-    {
-        if (pos == nullptr)
-            return kInvalidArgument;
-        *pos = position;
-        return kResultTrue;
-    }
-
-private:
-    const juce::MemoryBlock& etat;
-    int64 position = 0;
-    std::atomic<int> references { 1 };
-};
-
 /** The only Sirvane member that greeted the leader, or null. Message thread. */
 Chef::Client* membreSirvane (const Chef& chef)
 {
@@ -165,7 +101,7 @@ TEST (GestesReseau, ReglagesPendantDesChargementsUnGesteEntierChacun)
     {
         for (size_t k = 0; charger; ++k)
         {
-            FluxEtat flux (etats[k % etats.size()]);
+            FluxLecture flux (etats[k % etats.size()], { false });
             ++(insert->composant->setState (&flux) == kResultTrue ? charges : refuses);
         }
     });
