@@ -123,25 +123,13 @@ private:
 /** Where the component writes its state: each write stores `garder (given)` bytes at most
     and reports how many it stored; `echec`: every write fails and stores nothing. The caller
     owns the first reference, as for FluxLecture. */
-class FluxEcriture : public IBStream
+class FluxEcriture : public ObjetHote<IBStream>
 {
 public:
-    FluxEcriture (int32 (*garder) (int32 donnes), bool echec = false) : garde (garder), echoue (echec) {}
-
-    tresult PLUGIN_API queryInterface (const TUID demande, void** obj) override
+    FluxEcriture (int32 (*garder) (int32 donnes), bool echec = false)
+        : ObjetHote (IBStream_iid), garde (garder), echoue (echec)
     {
-        if (memeIid (demande, FUnknown_iid) || memeIid (demande, IBStream_iid))
-        {
-            *obj = static_cast<IBStream*> (this);
-            addRef();
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
     }
-
-    uint32 PLUGIN_API addRef() override { return (uint32) ++references; }
-    uint32 PLUGIN_API release() override { return (uint32) --references; }
 
     tresult PLUGIN_API read (void*, int32, int32* lus) override
     {
@@ -193,7 +181,6 @@ public:
     }
 
     juce::MemoryBlock contenu;
-    std::atomic<int> references { 1 };
 
 private:
     int32 (*const garde) (int32);

@@ -31,6 +31,35 @@ inline bool memeIid (const TUID a, const TUID b)
     return FUnknownPrivate::iidEqual (a, b);
 }
 
+/** The COM side of an object the host hands the plug-in: FUnknown and one interface, its
+    references counted (the caller owns the first). */
+template <typename Interface>
+class ObjetHote : public Interface
+{
+public:
+    explicit ObjetHote (const TUID iidInterface) : identifiant (iidInterface) {}
+
+    tresult PLUGIN_API queryInterface (const TUID demande, void** obj) override
+    {
+        if (memeIid (demande, FUnknown_iid) || memeIid (demande, identifiant))
+        {
+            *obj = static_cast<Interface*> (this);
+            addRef();
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    uint32 PLUGIN_API addRef() override { return (uint32) ++references; }
+    uint32 PLUGIN_API release() override { return (uint32) --references; }
+
+    std::atomic<int> references { 1 };
+
+private:
+    const char* const identifiant;
+};
+
 /** How many calls a host took for each parameter. Any thread. */
 class CompteParametres
 {

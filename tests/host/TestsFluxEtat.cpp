@@ -345,25 +345,10 @@ namespace
 {
 // An attribute list that answers one integer (when it has one) under the name the framework's
 // controller sends its own address with, and a text that fills the buffer without a terminator.
-class Attributs : public Vst::IAttributeList
+class Attributs : public ObjetHote<Vst::IAttributeList>
 {
 public:
-    explicit Attributs (std::optional<int64> v) : valeur (v) {}
-
-    tresult PLUGIN_API queryInterface (const TUID demande, void** obj) override
-    {
-        if (memeIid (demande, FUnknown_iid) || memeIid (demande, Vst::IAttributeList_iid))
-        {
-            *obj = this;
-            addRef();
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return (uint32) ++references; }
-    uint32 PLUGIN_API release() override { return (uint32) --references; }
+    explicit Attributs (std::optional<int64> v) : ObjetHote (Vst::IAttributeList_iid), valeur (v) {}
 
     tresult PLUGIN_API getInt (AttrID id, int64& v) override
     {
@@ -388,39 +373,21 @@ public:
     tresult PLUGIN_API setBinary (AttrID, const void*, uint32) override { return kResultFalse; }
     tresult PLUGIN_API getBinary (AttrID, const void*&, uint32&) override { return kResultFalse; }
 
-    std::atomic<int> references { 1 };
-
 private:
     const std::optional<int64> valeur;
 };
 
 /** A message under the framework's controller's ID, or as a text message, with `attributs`
     (none when null). */
-class MessageHote : public Vst::IMessage
+class MessageHote : public ObjetHote<Vst::IMessage>
 {
 public:
-    MessageHote (bool texte, Vst::IAttributeList* a) : identifiant (texte ? "TextMessage" : "JuceVST3EditController"), attributs (a) {}
-
-    tresult PLUGIN_API queryInterface (const TUID demande, void** obj) override
-    {
-        if (memeIid (demande, FUnknown_iid) || memeIid (demande, Vst::IMessage_iid))
-        {
-            *obj = this;
-            addRef();
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return (uint32) ++references; }
-    uint32 PLUGIN_API release() override { return (uint32) --references; }
+    MessageHote (bool texte, Vst::IAttributeList* a)
+        : ObjetHote (Vst::IMessage_iid), identifiant (texte ? "TextMessage" : "JuceVST3EditController"), attributs (a) {}
 
     FIDString PLUGIN_API getMessageID() override { return identifiant; }
     void PLUGIN_API setMessageID (FIDString) override {}
     Vst::IAttributeList* PLUGIN_API getAttributes() override { return attributs; }
-
-    std::atomic<int> references { 1 };
 
 private:
     const FIDString identifiant;

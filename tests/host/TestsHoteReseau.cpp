@@ -163,25 +163,10 @@ struct Canal
 /** The host's attribute list for one description, as IInfoListener reads it. A name is
     copied as a host copies it into the caller's buffer, with its terminator only when there
     is room for it. */
-class InfosCanal : public Vst::IAttributeList
+class InfosCanal : public ObjetHote<Vst::IAttributeList>
 {
 public:
-    explicit InfosCanal (Canal c) : canal (std::move (c)) {}
-
-    tresult PLUGIN_API queryInterface (const TUID demande, void** obj) override
-    {
-        if (memeIid (demande, FUnknown_iid) || memeIid (demande, Vst::IAttributeList_iid))
-        {
-            *obj = this;
-            addRef();
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return (uint32) ++references; }
-    uint32 PLUGIN_API release() override { return (uint32) --references; }
+    explicit InfosCanal (Canal c) : ObjetHote (Vst::IAttributeList_iid), canal (std::move (c)) {}
 
     // The host's list, read-only to the plug-in.
     tresult PLUGIN_API setInt (AttrID, int64) override { return kResultFalse; }
@@ -220,7 +205,6 @@ private:
     static bool est (AttrID id, const char* cle) { return id != nullptr && std::strcmp (id, cle) == 0; }
 
     const Canal canal;
-    std::atomic<int> references { 1 };
 };
 
 /** Every "piste" message the Sirvane member sent, in order. The leader keeps only the last
