@@ -14,6 +14,26 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace brut
 {
+/** A stream's seek within `taille` bytes, as IBStream's. */
+inline tresult deplacer (int64& position, int64 taille, int64 decalage, int32 origine, int64* resultat)
+{
+    const auto base = origine == IBStream::kIBSeekSet ? 0 : origine == IBStream::kIBSeekCur ? position : taille;
+    if (origine < IBStream::kIBSeekSet || origine > IBStream::kIBSeekEnd || base + decalage < 0 || base + decalage > taille)
+        return kInvalidArgument;
+    position = base + decalage;
+    if (resultat != nullptr)
+        *resultat = position;
+    return kResultTrue;
+}
+
+inline tresult dire (int64 position, int64* ici)
+{
+    if (ici == nullptr)
+        return kInvalidArgument;
+    *ici = position;
+    return kResultTrue;
+}
+
 /** A saved state to read. Whether it answers ISizeableStream, how many bytes a read gives at
     most, after how many bytes every read fails, and which count a read reports are the
     host's; the bytes copied are always within the state and the buffer. The caller owns the
@@ -84,22 +104,10 @@ public:
 
     tresult PLUGIN_API seek (int64 decalage, int32 origine, int64* resultat) override
     {
-        const auto base = origine == kIBSeekSet ? 0 : origine == kIBSeekCur ? position : taille();
-        if (origine < kIBSeekSet || origine > kIBSeekEnd || base + decalage < 0 || base + decalage > taille())
-            return kInvalidArgument;
-        position = base + decalage;
-        if (resultat != nullptr)
-            *resultat = position;
-        return kResultTrue;
+        return deplacer (position, taille(), decalage, origine, resultat);
     }
 
-    tresult PLUGIN_API tell (int64* ici) override
-    {
-        if (ici == nullptr)
-            return kInvalidArgument;
-        *ici = position;
-        return kResultTrue;
-    }
+    tresult PLUGIN_API tell (int64* ici) override { return dire (position, ici); }
 
     tresult PLUGIN_API getStreamSize (int64& t) override
     {
@@ -162,23 +170,10 @@ public:
 
     tresult PLUGIN_API seek (int64 decalage, int32 origine, int64* resultat) override
     {
-        const auto fin = (int64) contenu.getSize();
-        const auto base = origine == kIBSeekSet ? 0 : origine == kIBSeekCur ? position : fin;
-        if (origine < kIBSeekSet || origine > kIBSeekEnd || base + decalage < 0 || base + decalage > fin)
-            return kInvalidArgument;
-        position = base + decalage;
-        if (resultat != nullptr)
-            *resultat = position;
-        return kResultTrue;
+        return deplacer (position, (int64) contenu.getSize(), decalage, origine, resultat);
     }
 
-    tresult PLUGIN_API tell (int64* ici) override
-    {
-        if (ici == nullptr)
-            return kInvalidArgument;
-        *ici = position;
-        return kResultTrue;
-    }
+    tresult PLUGIN_API tell (int64* ici) override { return dire (position, ici); }
 
     juce::MemoryBlock contenu;
 
