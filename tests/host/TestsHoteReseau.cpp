@@ -52,7 +52,7 @@ std::map<juce::String, Vst::ParamID> idsParNom (Vst::IEditController& controleur
 // the leader's settings are made there while the host's own thread loads states, as a host
 // restoring a project or stepping through presets does. Each setting must reach the host as
 // one whole gesture, and a load's own changes as none.
-TEST (GestesReseau, ReglagesPendantDesChargementsUnGesteEntierChacun)
+TEST (GestesHote, ReglagesPendantDesChargements)
 {
 #if ! JUCE_LINUX
     GTEST_SKIP() << "elsewhere the plug-in's message thread is the host's, on which the host also loads";
@@ -277,14 +277,14 @@ std::string nomCas (const testing::TestParamInfo<CasPiste>& i)
 
 constexpr int64 bleu = 0xff3050c0;
 
-class PisteReseau : public testing::TestWithParam<CasPiste>
+class PisteHote : public testing::TestWithParam<CasPiste>
 {
 };
 } // namespace
 
 // Each row is followed by the name "Fin": once it has reached the leader, so had every
 // message the row caused.
-TEST_P (PisteReseau, LeChefEntendLeNomDuCanal)
+TEST_P (PisteHote, NomsDeLHote)
 {
     ASSERT_GT (basePortsEssai, 0);
     Chef chef;
@@ -317,7 +317,7 @@ TEST_P (PisteReseau, LeChefEntendLeNomDuCanal)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Canaux, PisteReseau,
+    Canaux, PisteHote,
     testing::Values (
         // An empty name is the host's name for the channel, not the lack of one.
         CasPiste { "NomPuisNomVide", { { u"Basse", bleu }, { u"", bleu } }, { "Basse", "" } },
