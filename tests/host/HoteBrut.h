@@ -151,6 +151,12 @@ private:
     std::map<Vst::ParamID, int> ouverts;
 };
 
+/** A parameter's title as the controller gives it. */
+inline juce::String titre (const Vst::ParameterInfo& info)
+{
+    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)));
+}
+
 template <typename Interface>
 Interface* interrogerInterface (FUnknown* objet, const TUID iid)
 {
@@ -197,7 +203,7 @@ public:
         {
             Vst::ParameterInfo info {};
             if (controleur->getParameterInfo (i, info) == kResultOk
-                && juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title))) == "Mode")
+                && titre (info) == "Mode")
                 idMode = info.id;
         }
     }

@@ -42,7 +42,7 @@ std::map<juce::String, Vst::ParamID> idsParNom (Vst::IEditController& controleur
     {
         Vst::ParameterInfo info {};
         if (controleur.getParameterInfo (i, info) == kResultOk)
-            ids[juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)))] = info.id;
+            ids[titre (info)] = info.id;
     }
     return ids;
 }

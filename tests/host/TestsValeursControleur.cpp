@@ -29,7 +29,7 @@ TEST (ValeursHote, NonFiniRefuseTexteAExposantDemesure)
     {
         Vst::ParameterInfo info {};
         ASSERT_EQ (c.getParameterInfo (n, info), kResultOk);
-        const auto nom = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)));
+        const auto nom = brut::titre (info);
         const auto avant = c.getParamNormalized (info.id);
         for (const auto v : { nan, inf, -inf })
         {
