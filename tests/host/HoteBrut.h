@@ -11,6 +11,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <atomic>
@@ -90,7 +91,9 @@ private:
 };
 
 /** The host's side of parameter edits: counts the gestures' calls per parameter, on whatever
-    thread the plug-in makes them, and the edits that came with no gesture open. */
+    thread the plug-in makes them, the edits that came with no gesture open, the last value
+    edited, and the calls that came from another thread than the one that made it (the host's
+    UI thread). */
 class GestionnaireHote : public Vst::IComponentHandler
 {
 public:
@@ -111,6 +114,7 @@ public:
 
     tresult PLUGIN_API beginEdit (Vst::ParamID id) override
     {
+        noterFil();
         {
             const std::lock_guard<std::mutex> l (verrou);
             ++ouverts[id];
@@ -119,12 +123,14 @@ public:
         return kResultOk;
     }
 
-    tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue) override
+    tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue valeur) override
     {
+        noterFil();
         {
             const std::lock_guard<std::mutex> l (verrou);
             if (ouverts[id] <= 0)
                 horsGeste.ajouter (id);
+            dernieres[id] = valeur;
         }
         editions.ajouter (id);
         return kResultOk;
@@ -132,6 +138,7 @@ public:
 
     tresult PLUGIN_API endEdit (Vst::ParamID id) override
     {
+        noterFil();
         {
             const std::lock_guard<std::mutex> l (verrou);
             --ouverts[id];
@@ -140,15 +147,145 @@ public:
         return kResultOk;
     }
 
-    tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent (int32) override
+    {
+        noterFil();
+        return kResultOk;
+    }
+
+    /** The value of the last performEdit of a parameter, if any came. */
+    std::optional<Vst::ParamValue> derniere (Vst::ParamID id)
+    {
+        const std::lock_guard<std::mutex> l (verrou);
+        const auto i = dernieres.find (id);
+        return i == dernieres.end() ? std::nullopt : std::optional<Vst::ParamValue> (i->second);
+    }
 
     std::atomic<int> references { 1 };
     CompteParametres debuts, editions, fins;
     CompteParametres horsGeste;   // performEdit while no beginEdit of that parameter was open
+    std::atomic<int> appels { 0 }, horsFilHote { 0 };
 
 private:
+    void noterFil()
+    {
+        ++appels;
+        if (std::this_thread::get_id() != filHote)
+            ++horsFilHote;
+    }
+
+    const std::thread::id filHote = std::this_thread::get_id();
     std::mutex verrou;
     std::map<Vst::ParamID, int> ouverts;
+    std::map<Vst::ParamID, Vst::ParamValue> dernieres;
+};
+
+//==============================================================================
+/** What the plug-in hands back as output parameter changes of its process calls: the last
+    value given for each parameter. Filled on the audio thread, read on any. */
+class ChangementsSortie : public Vst::IParameterChanges
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    int32 PLUGIN_API getParameterCount() override { return (int32) files.size(); }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        return index >= 0 && index < (int32) files.size() ? &files[(size_t) index] : nullptr;
+    }
+
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override
+    {
+        for (size_t i = 0; i < files.size(); ++i)
+            if (files[i].id == id)
+            {
+                index = (int32) i;
+                return &files[i];
+            }
+        if (files.size() == files.capacity())
+            return nullptr;   // the queues' addresses stay valid through the block
+        files.emplace_back (id);
+        index = (int32) files.size() - 1;
+        return &files.back();
+    }
+
+    /** Before each block. */
+    void vider()
+    {
+        files.clear();
+        files.reserve (64);
+    }
+
+    /** After each block: what the block handed back joins what came before. */
+    void recueillir()
+    {
+        const std::lock_guard<std::mutex> l (verrou);
+        for (const auto& f : files)
+            if (! f.points.empty())
+            {
+                valeurs[f.id] = f.points.back().second;
+                ++nombres[f.id];
+            }
+    }
+
+    std::optional<Vst::ParamValue> derniere (Vst::ParamID id)
+    {
+        const std::lock_guard<std::mutex> l (verrou);
+        const auto i = valeurs.find (id);
+        return i == valeurs.end() ? std::nullopt : std::optional<Vst::ParamValue> (i->second);
+    }
+
+    /** How many blocks handed a value of the parameter back. */
+    int nombre (Vst::ParamID id)
+    {
+        const std::lock_guard<std::mutex> l (verrou);
+        return nombres[id];
+    }
+
+private:
+    struct File : public Vst::IParamValueQueue
+    {
+        explicit File (Vst::ParamID p) : id (p) {}
+
+        tresult PLUGIN_API queryInterface (const TUID, void** obj) override
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+
+        Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+        int32 PLUGIN_API getPointCount() override { return (int32) points.size(); }
+        tresult PLUGIN_API getPoint (int32 index, int32& decalage, Vst::ParamValue& valeur) override
+        {
+            if (index < 0 || index >= (int32) points.size())
+                return kResultFalse;
+            decalage = points[(size_t) index].first;
+            valeur = points[(size_t) index].second;
+            return kResultOk;
+        }
+        tresult PLUGIN_API addPoint (int32 decalage, Vst::ParamValue valeur, int32& index) override
+        {
+            points.emplace_back (decalage, valeur);
+            index = (int32) points.size() - 1;
+            return kResultOk;
+        }
+
+        Vst::ParamID id;
+        std::vector<std::pair<int32, Vst::ParamValue>> points;
+    };
+
+    std::vector<File> files;
+    std::mutex verrou;
+    std::map<Vst::ParamID, Vst::ParamValue> valeurs;
+    std::map<Vst::ParamID, int> nombres;
 };
 
 /** A parameter's title as the controller gives it. */
@@ -168,22 +305,23 @@ Interface* interrogerInterface (FUnknown* objet, const TUID iid)
 
 //==============================================================================
 /** One insert of the plug-in, as a host makes it: component and controller created from the
-    factory, initialised and connected, the processor set up at 48 kHz in blocks of 512, with
-    audio on a thread of its own while `demarrerAudio` runs. */
+    factory, initialised (with the host's context, when given) and connected, the processor set
+    up at 48 kHz in blocks of 512, with audio on a thread of its own while `demarrerAudio` runs;
+    what its blocks hand back as output parameter changes is in `sortiesParametres`. */
 class Insert
 {
 public:
-    Insert (IPluginFactory& usine, const TUID classeComposant)
+    Insert (IPluginFactory& usine, const TUID classeComposant, FUnknown* contexte = nullptr)
     {
         usine.createInstance (reinterpret_cast<FIDString> (classeComposant), Vst::IComponent_iid,
                               reinterpret_cast<void**> (&composant));
-        if (composant == nullptr || composant->initialize (nullptr) != kResultOk)
+        if (composant == nullptr || composant->initialize (contexte) != kResultOk)
             return;
         TUID classeControleur {};
         composant->getControllerClassId (classeControleur);
         usine.createInstance (reinterpret_cast<FIDString> (classeControleur), Vst::IEditController_iid,
                               reinterpret_cast<void**> (&controleur));
-        if (controleur == nullptr || controleur->initialize (nullptr) != kResultOk)
+        if (controleur == nullptr || controleur->initialize (contexte) != kResultOk)
             return;
 
         pointComposant = interrogerInterface<Vst::IConnectionPoint> (composant, Vst::IConnectionPoint_iid);
@@ -266,6 +404,7 @@ public:
     Vst::IEditController* controleur = nullptr;
     Vst::IAudioProcessor* audio = nullptr;
     GestionnaireHote gestionnaire;
+    ChangementsSortie sortiesParametres;
     std::optional<Vst::ParamID> idMode;
     std::atomic<int> blocs { 0 };
     std::atomic<bool> sortieFinie { true };
@@ -296,7 +435,10 @@ private:
             donnees.numInputs = donnees.numOutputs = 1;
             donnees.inputs = &busEntree;
             donnees.outputs = &busSortie;
+            sortiesParametres.vider();
+            donnees.outputParameterChanges = &sortiesParametres;
             audio->process (donnees);
+            sortiesParametres.recueillir();
             for (const auto* c : sorties)
                 for (int i = 0; i < taille; ++i)
                     if (! std::isfinite (c[i]))
@@ -428,9 +570,9 @@ public:
 
     bool pret() const { return classeTrouvee; }
 
-    std::unique_ptr<Insert> creerInsert()
+    std::unique_ptr<Insert> creerInsert (FUnknown* contexte = nullptr)
     {
-        auto i = std::make_unique<Insert> (*usine, classeComposant);
+        auto i = std::make_unique<Insert> (*usine, classeComposant, contexte);
         EXPECT_TRUE (i->pret());
         return i;
     }

@@ -1,6 +1,7 @@
 // One insert of the built bundle in a raw host, linked on loopback to the test's own leader:
 // what the host's component handler sees of the leader's settings while the host loads
 // states, and what the leader hears of the channel names the host gives.
+#include "ContexteHote.h"
 #include "FluxHote.h"
 
 #include "core/common/TableParametres.h"
@@ -14,6 +15,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -48,51 +50,146 @@ std::map<juce::String, Vst::ParamID> idsParNom (Vst::IEditController& controleur
 }
 } // namespace
 
-// While no view is open the framework runs its own message thread in the plug-in (Linux only):
-// the leader's settings are made there while the host's own thread loads states, as a host
-// restoring a project or stepping through presets does. Each setting must reach the host as
-// one whole gesture, and a load's own changes as none.
-TEST (GestesHote, ReglagesPendantDesChargements)
+namespace
 {
-#if ! JUCE_LINUX
-    GTEST_SKIP() << "elsewhere the plug-in's message thread is the host's, on which the host also loads";
-#endif
-    ASSERT_GT (basePortsEssai, 0);
+/** Whether the host offers its run loop on the context it initialises the plug-in with. */
+enum class Boucle
+{
+    aucune,
+    contexte
+};
 
-    // States that each change what the last one loaded, "mix" among them; made before the
-    // leader listens, so that only the insert below links.
+std::string nomBoucle (const testing::TestParamInfo<Boucle>& i)
+{
+    return i.param == Boucle::aucune ? "SansBoucle" : "BoucleDuContexte";
+}
+
+/** A state's stream that calls `avant` on its first read, inside the component's load. */
+class FluxAttente : public FluxLecture
+{
+public:
+    FluxAttente (const juce::MemoryBlock& etat, std::function<void()> f) : FluxLecture (etat, {}), avant (std::move (f)) {}
+
+    tresult PLUGIN_API read (void* tampon, int32 demande, int32* lus) override
+    {
+        if (auto f = std::exchange (avant, nullptr))
+            f();
+        return FluxLecture::read (tampon, demande, lus);
+    }
+
+private:
+    std::function<void()> avant;
+};
+
+/** The host's side of one test: its context, the leader, and its UI thread's waiting, which
+    turns the host's run loop when it offers one, and this thread's own messages (the
+    leader's). */
+class CoteHote
+{
+public:
+    explicit CoteHote (Boucle b) : contexte (b == Boucle::contexte), avecBoucle (b == Boucle::contexte) {}
+
+    bool attendre (const std::function<bool()>& fini, int ms)
+    {
+       #if JUCE_LINUX
+        if (avecBoucle)
+            return contexte.tournerJusqua (ms, [&] { hote::pomperMessages(); return fini(); });
+       #endif
+        return ::attendre (fini, ms);
+    }
+
+    /** The linked member, once it greeted the leader; null after 8 s. */
+    Chef::Client* membre()
+    {
+        Chef::Client* m = nullptr;
+        attendre ([&] { return (m = membreSirvane (chef)) != nullptr; }, 8000);
+        return m;
+    }
+
+    static bool regler (Chef::Client* membre, const char* parametre, double brut)
+    {
+        return membre->envoyerTrame (vantrel::reseau::varVersMessage (vantrel::reseau::objet (
+            { { "type", "regler" }, { "parametre", parametre }, { "brut", brut } })));
+    }
+
+    ContexteHote contexte;
+    Chef chef;
+    const bool avecBoucle;
+};
+
+/** States that each change what the last one loaded, "mix" among them; made before the
+    leader listens, so that only the test's own insert links. */
+std::vector<juce::MemoryBlock> etatsDifferents()
+{
     struct Valeurs { const char *mix, *depth, *rate, *voix; };
     constexpr Valeurs valeursEtats[] = { { "10", "20", "0.5", "1" }, { "90", "80", "4", "4" }, { "45", "5", "9.5", "2" } };
     std::vector<juce::MemoryBlock> etats;
     for (const auto& v : valeursEtats)
     {
         auto g = chargerBundle();
-        ASSERT_NE (g.instance, nullptr);
+        if (g.instance == nullptr)
+            return {};
         for (const auto& [id, texte] : { std::pair { "mix", v.mix }, { "depth", v.depth }, { "rate", v.rate }, { "voix", v.voix } })
-            ASSERT_TRUE (hote::reglerTexte (*g.instance, id, texte));
+            EXPECT_TRUE (hote::reglerTexte (*g.instance, id, texte));
         etats.push_back (hote::etatComposant (*g.instance));
-        ASSERT_GT (etats.back().getSize(), 0u);
     }
+    return etats;
+}
+
+/** A plain value of one of the linear parameters, as the host holds it. */
+double normalisee (IndexParametre p, double brut)
+{
+    const auto& t = tableParametres[p];
+    return (brut - t.minimum) / (t.maximum - t.minimum);
+}
+
+class GestesHote : public testing::TestWithParam<Boucle>
+{
+};
+} // namespace
+
+// The leader's settings are made while a host thread loads states, as a host restoring a
+// project or stepping through presets does. With no view open and no run loop from the host,
+// the plug-in's messages run on a thread of the framework's own (Linux): nothing may reach the
+// host's handler from there, and every setting reaches the host as output parameter changes
+// of the next blocks. With the host's run loop on its context they run on the host's UI
+// thread, and each setting applied is one whole gesture there. Either way no setting's last
+// value is lost and a load's own changes are no edit of the host's.
+TEST_P (GestesHote, ReglagesPendantDesChargements)
+{
+#if ! JUCE_LINUX
+    GTEST_SKIP() << "elsewhere the plug-in's message thread is the host's, on which the host also loads";
+#endif
+    ASSERT_GT (basePortsEssai, 0);
+    const auto etats = etatsDifferents();
+    ASSERT_EQ (etats.size(), 3u);
     ASSERT_TRUE (etats[0] != etats[1] && etats[1] != etats[2] && etats[2] != etats[0]);
 
-    Chef chef;
-    ASSERT_TRUE (chef.ecouter (basePortsEssai + 2));
+    CoteHote hoteTest (GetParam());
+    ASSERT_TRUE (hoteTest.chef.ecouter (basePortsEssai + 2));
     ModuleBrut module;
     ASSERT_TRUE (module.pret());
-    auto insert = module.creerInsert();
+    auto insert = module.creerInsert (hoteTest.contexte.inconnu());
     ASSERT_TRUE (insert->pret());
+    insert->demarrerAudio();
     auto ids = idsParNom (*insert->controleur);
     for (const auto i : { pMix, pSortie, pLargeur })
         ASSERT_EQ (ids.count (tableParametres[i].nom), 1u) << tableParametres[i].nom;
     const auto mix = ids[tableParametres[pMix].nom], sortie = ids[tableParametres[pSortie].nom],
                largeur = ids[tableParametres[pLargeur].nom];
+    auto* membre = hoteTest.membre();
+    ASSERT_NE (membre, nullptr);
 
-    Chef::Client* membre = nullptr;
-    ASSERT_TRUE (attendre ([&] { return (membre = membreSirvane (chef)) != nullptr; }, 8000));
-    const auto regler = [membre] (const char* parametre, double brut)
+    auto& gestes = insert->gestionnaire;
+    // What the host last heard of a parameter, by the road this host's settings take.
+    const auto entendue = [&] (Vst::ParamID id)
     {
-        return membre->envoyerTrame (vantrel::reseau::varVersMessage (vantrel::reseau::objet (
-            { { "type", "regler" }, { "parametre", parametre }, { "brut", brut } })));
+        return hoteTest.avecBoucle ? gestes.derniere (id) : insert->sortiesParametres.derniere (id);
+    };
+    const auto entendueA = [&] (Vst::ParamID id, double brut)
+    {
+        const auto v = entendue (id);
+        return v.has_value() && std::abs (*v - normalisee (id == mix ? pMix : id == sortie ? pSortie : pLargeur, brut)) < 1.0e-6;
     };
 
     std::atomic<bool> charger { true };
@@ -106,24 +203,18 @@ TEST (GestesHote, ReglagesPendantDesChargements)
         }
     });
 
-    // Alternately to two parameters, each value unlike the one before it; paced so that no
-    // more than a few hundred wait in the link (a send that waits too long drops it).
+    // Alternately to two parameters, each value unlike the one before it; paced on what the
+    // host heard, so that no more than a few hundred wait in the link (a send that waits too
+    // long drops it).
     constexpr int parParametre = 2000;
-    auto& gestes = insert->gestionnaire;
+    const auto valeurMix = [] (int k) { return (double) (k % 101); };
+    const auto valeurSortie = [] (int k) { return (k % 241 - 120) / 10.0; };
     bool envoyes = true;
     for (int k = 0; k < parParametre && envoyes; ++k)
     {
-        envoyes = regler ("mix", k % 101) && regler ("sortie", (k % 241 - 120) / 10.0);
-        if (k % 50 != 49)
-            continue;
-        auto vus = -1, immobile = 0;
-        attendre ([&]
-        {
-            const auto faits = gestes.fins[mix] + gestes.fins[sortie];
-            immobile = faits == vus ? immobile + 1 : 0;
-            vus = faits;
-            return faits >= 2 * (k - 100) || immobile > 10;
-        }, 2000);
+        envoyes = CoteHote::regler (membre, "mix", valeurMix (k)) && CoteHote::regler (membre, "sortie", valeurSortie (k));
+        if (k % 50 == 49)
+            hoteTest.attendre ([&] { return entendueA (sortie, valeurSortie (k)); }, 2000);
     }
     charger = false;
     chargeur.join();
@@ -131,25 +222,125 @@ TEST (GestesHote, ReglagesPendantDesChargements)
     EXPECT_GT (charges.load(), 10);
     EXPECT_EQ (refuses.load(), 0);
 
-    // Settings are made in the order sent and nothing loads any more: once this last one has
-    // ended its gesture, every one before it was made.
-    ASSERT_TRUE (regler ("largeur", 37.0));
-    EXPECT_TRUE (attendre ([&] { return gestes.fins[largeur] > 0; }, 10000));
+    // Settings are made in the order sent and nothing loads any more: once this last one is
+    // heard, so is every one before it.
+    ASSERT_TRUE (CoteHote::regler (membre, "largeur", 37.0));
+    EXPECT_TRUE (hoteTest.attendre ([&] { return entendueA (largeur, 37.0); }, 10000));
+    EXPECT_TRUE (entendueA (mix, valeurMix (parParametre - 1)));
+    EXPECT_TRUE (entendueA (sortie, valeurSortie (parParametre - 1)));
+    insert->arreterAudio();
 
-    for (const auto& [nom, id, reglages] : { std::tuple { "mix", mix, parParametre }, { "sortie", sortie, parParametre },
-                                             { "largeur", largeur, 1 } })
+    EXPECT_EQ (gestes.horsFilHote.load(), 0) << "handler calls from a thread that is not the host's";
+    for (const auto& [nom, id] : { std::pair { "mix", mix }, { "sortie", sortie }, { "largeur", largeur } })
     {
-        EXPECT_EQ (gestes.debuts[id], reglages) << nom << " beginEdit";
-        EXPECT_EQ (gestes.editions[id], reglages) << nom << " performEdit";
-        EXPECT_EQ (gestes.fins[id], reglages) << nom << " endEdit";
+        if (hoteTest.avecBoucle)
+        {
+            EXPECT_GE (gestes.debuts[id], 1) << nom;
+        }
+        EXPECT_EQ (gestes.editions[id], gestes.debuts[id]) << nom << " performEdit";
+        EXPECT_EQ (gestes.fins[id], gestes.debuts[id]) << nom << " endEdit";
         EXPECT_EQ (gestes.horsGeste[id], 0) << nom << " performEdit with no gesture open";
     }
-    // What the loads changed alone ("depth", "rate", "voix") is no edit of the host's.
+    if (! hoteTest.avecBoucle)
+    {
+        EXPECT_EQ (gestes.appels.load(), 0);
+    }
+    // What the loads changed alone ("depth", "rate", "voix") is no edit of the host's, by
+    // either road.
     for (const auto* compte : { &gestes.debuts, &gestes.editions, &gestes.fins })
         for (const auto& [id, n] : compte->tous())
             EXPECT_TRUE (id == mix || id == sortie || id == largeur) << "parameter " << id << " edited " << n << " times";
+    for (const auto& [nom, id] : ids)
+        if (id != mix && id != sortie && id != largeur)
+        {
+            EXPECT_EQ (insert->sortiesParametres.nombre (id), 0) << nom << " handed back as an output change";
+        }
 }
 
+INSTANTIATE_TEST_SUITE_P (Boucles, GestesHote, testing::Values (Boucle::aucune, Boucle::contexte), nomBoucle);
+
+// Two loads overlap on two host threads, the host's UI thread first in and first out. Each
+// thread's mark is its own: after them every setting of the leader reaches the host, one
+// whole gesture each, on the UI thread.
+TEST (ChargementsHote, ChargementsQuiSeChevauchent)
+{
+#if ! JUCE_LINUX
+    GTEST_SKIP() << "the host's run loop on its context is Linux's";
+#else
+    ASSERT_GT (basePortsEssai, 0);
+    const auto etats = etatsDifferents();
+    ASSERT_EQ (etats.size(), 3u);
+    CoteHote hoteTest (Boucle::contexte);
+    ASSERT_TRUE (hoteTest.chef.ecouter (basePortsEssai + 2));
+    ModuleBrut module;
+    ASSERT_TRUE (module.pret());
+    auto insert = module.creerInsert (hoteTest.contexte.inconnu());
+    ASSERT_TRUE (insert->pret());
+    const auto mix = idsParNom (*insert->controleur)[tableParametres[pMix].nom];
+    auto* membre = hoteTest.membre();
+    ASSERT_NE (membre, nullptr);
+
+    juce::WaitableEvent autreEntre, premierSorti;
+    tresult autre = kResultFalse;
+    std::thread chargeur;
+    FluxAttente premier (etats[0], [&]
+    {
+        chargeur = std::thread ([&]
+        {
+            FluxAttente flux (etats[1], [&] { autreEntre.signal(); premierSorti.wait (10000); });
+            autre = insert->composant->setState (&flux);
+        });
+        EXPECT_TRUE (autreEntre.wait (10000));
+    });
+    EXPECT_EQ (insert->composant->setState (&premier), kResultTrue);
+    premierSorti.signal();
+    chargeur.join();
+    EXPECT_EQ (autre, kResultTrue);
+
+    // Paced: each one waited for, so each is applied alone.
+    constexpr int reglages = 20;
+    for (int k = 0; k < reglages; ++k)
+    {
+        ASSERT_TRUE (CoteHote::regler (membre, "mix", 40.0 + k));
+        EXPECT_TRUE (hoteTest.attendre ([&] { return insert->gestionnaire.fins[mix] == k + 1; }, 5000)) << k;
+    }
+    auto& gestes = insert->gestionnaire;
+    EXPECT_EQ (gestes.debuts[mix], reglages);
+    EXPECT_EQ (gestes.editions[mix], reglages);
+    EXPECT_EQ (gestes.horsGeste[mix], 0);
+    EXPECT_EQ (gestes.horsFilHote.load(), 0);
+#endif
+}
+
+// The host terminates and releases inserts while the leader's settings are being made on the
+// framework's own message thread (no view, no run loop): the controller's teardown waits for
+// that thread, so nothing is used after it is freed (the sanitizer stage runs this).
+TEST (TerminaisonHote, PendantLesReglages)
+{
+#if ! JUCE_LINUX
+    GTEST_SKIP() << "elsewhere the plug-in's message thread is the host's, on which the host terminates";
+#else
+    ASSERT_GT (basePortsEssai, 0);
+    CoteHote hoteTest (Boucle::aucune);
+    ASSERT_TRUE (hoteTest.chef.ecouter (basePortsEssai + 2));
+    ModuleBrut module;
+    ASSERT_TRUE (module.pret());
+    for (int tour = 0; tour < 4; ++tour)
+    {
+        auto insert = module.creerInsert();
+        ASSERT_TRUE (insert->pret());
+        auto* membre = hoteTest.membre();
+        ASSERT_NE (membre, nullptr) << tour;
+        // Sent until the link is gone: the last ones arrive while the insert is torn down.
+        for (int k = 0; k < 200; ++k)
+            ASSERT_TRUE (CoteHote::regler (membre, k % 2 == 0 ? "mix" : "depth", k % 100));
+        insert->fermer();
+        for (int k = 0; k < 100 && CoteHote::regler (membre, "mix", k); ++k) {}
+        insert.reset();
+        EXPECT_TRUE (hoteTest.attendre ([&] { return membreSirvane (hoteTest.chef) == nullptr; }, 5000)) << tour;
+    }
+#endif
+}
 namespace
 {
 /** One channel description as the host hands it over: a name (or none) and a colour (or
