@@ -12,7 +12,6 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include "ImageX11.h"
 
 #include <dlfcn.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
