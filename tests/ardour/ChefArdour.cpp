@@ -91,7 +91,7 @@ int executer (const juce::File& dossier, double secondes, std::vector<Piste>& pi
             tous = (membres[k] = membreDe (chef, pistes[k].nom)) != nullptr && tous;
         return tous;
     };
-    if (! attendre (tousLies, 90000))
+    if (! attendre (tousLies, 60000))
     {
         std::cout << "not every track's instance greeted" << std::endl;
         return 1;
@@ -154,7 +154,7 @@ int executer (const juce::File& dossier, double secondes, std::vector<Piste>& pi
 
     // Whole or absent for the script that polls it.
     const auto provisoire = dossier.getChildFile ("fini.part");
-    return provisoire.replaceWithText (texte) && provisoire.moveFileTo (dossier.getChildFile ("fini")) ? 0 : 1;
+    return provisoire.replaceWithText (texte, false, false, "\n") && provisoire.moveFileTo (dossier.getChildFile ("fini")) ? 0 : 1;
 }
 } // namespace
 

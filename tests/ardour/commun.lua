@@ -1,7 +1,9 @@
 -- Shared by the stage's scripts: verdicts, the plug-in on a track, the values set, WAV files.
 echecs = 0
+-- Each verdict out at once: a host that dies takes none of those before it with it.
 function verifier (condition, texte)
 	print ((condition and "ok: " or "ÉCHEC: ") .. texte)
+	io.stdout:flush ()
 	if not condition then echecs = echecs + 1 end
 end
 

@@ -39,7 +39,6 @@ if fini then
 	end
 	fini:close ()
 end
-sleep (0.5)   -- a few process calls, by which the last value has reached the host
 verifier (Session:transport_rolling (), "still rolling")
 
 for _, v in ipairs (voies_mix) do
@@ -47,13 +46,16 @@ for _, v in ipairs (voies_mix) do
 	local r, ac = recus[nom], controles[nom]
 	verifier (r ~= nil and r.envoyes > 0, nom .. ": ramps sent")
 	if r and ac then
-		local lu = ac:get_value ()
 		if etat == ARDOUR.AutoState.Off then
-			-- Normalised on the parameter's whole steps: 1e-4 is float's rounding, far below a step.
+			-- Normalised on the parameter's whole steps: 1e-4 is float's rounding, far below a
+			-- step. The instance has its last value; the host takes it within a few process calls.
+			local function arrive () return math.abs (ac:get_value () - r.finale / 100) < 1e-4 end
 			verifier (r.rapporte == r.finale, string.format ("%s: the instance reports Mix %s", nom, r.texte))
-			verifier (math.abs (lu - r.finale / 100) < 1e-4,
-			          string.format ("%s: Ardour's Mix %.6f, last regler %d", nom, lu, r.finale))
+			verifier (attendre (arrive, 5),
+			          string.format ("%s: Ardour's Mix %.6f, last regler %d", nom, ac:get_value (), r.finale))
 		else
+			sleep (0.5)   -- a few dozen process calls after the last regler
+			local lu = ac:get_value ()
 			local points, bas, haut = 0, math.huge, -math.huge
 			for e in ac:alist ():events ():iter () do
 				points = points + 1
