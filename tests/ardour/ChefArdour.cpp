@@ -10,6 +10,7 @@
 #include "network/Messages.h"
 #include "tests/PortsLibres.h"
 
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -54,10 +55,11 @@ bool attendre (const std::function<bool()>& condition, int delaiMs)
 Chef::Client* membreDe (const Chef& chef, const juce::String& piste)
 {
     Chef::Client* trouve = nullptr;
+    int nombre = 0;
     for (const auto& [client, info] : chef.membres())
         if (info.plugin == "Sirvane" && info.piste == piste)
-            trouve = trouve == nullptr ? client : nullptr;
-    return trouve;
+            trouve = client, ++nombre;
+    return nombre == 1 ? trouve : nullptr;
 }
 
 /** The Mix the member last reported. */
