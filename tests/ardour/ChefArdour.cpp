@@ -58,7 +58,10 @@ Chef::Client* membreDe (const Chef& chef, const juce::String& piste)
     int nombre = 0;
     for (const auto& [client, info] : chef.membres())
         if (info.plugin == "Sirvane" && info.piste == piste)
-            trouve = client, ++nombre;
+        {
+            trouve = client;
+            ++nombre;
+        }
     return nombre == 1 ? trouve : nullptr;
 }
 
