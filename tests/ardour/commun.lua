@@ -1,7 +1,9 @@
 -- Shared by the stage's scripts: verdicts, the plug-in on a track, the values set, WAV files.
 echecs = 0
+-- Each verdict out at once: a host that dies takes none of those before it with it.
 function verifier (condition, texte)
 	print ((condition and "ok: " or "ÉCHEC: ") .. texte)
+	io.stdout:flush ()
 	if not condition then echecs = echecs + 1 end
 end
 
@@ -27,6 +29,25 @@ function parametre (p, nom)
 	end
 	return nil
 end
+
+-- Runs the condition every tenth of a second until it holds (true) or the seconds have passed.
+function attendre (condition, secondes)
+	for _ = 0, secondes * 10 do
+		if condition () then return true end
+		sleep (0.1)
+	end
+	return false
+end
+
+-- The host's automation control of the named parameter.
+function controle (p, nom)
+	return p:to_automatable ():automation_control (
+		Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, parametre (p, nom)), false)
+end
+
+-- The tracks whose Mix lane is in each automation state, for the leader's ramps.
+voies_mix = { { "Latch", ARDOUR.AutoState.Latch }, { "Touch", ARDOUR.AutoState.Touch },
+              { "Manuel", ARDOUR.AutoState.Off } }
 
 -- Normalised values set through the host, on exact steps for the stepped parameters.
 -- Each track gets its own values; the mono track's instance is bypassed.
