@@ -157,6 +157,16 @@ inline juce::String titre (const Vst::ParameterInfo& info)
     return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)));
 }
 
+/** Pixels that differ between two pictures of the same size. */
+inline int pixelsDifferents (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+
 template <typename Interface>
 Interface* interrogerInterface (FUnknown* objet, const TUID iid)
 {
@@ -169,7 +179,8 @@ Interface* interrogerInterface (FUnknown* objet, const TUID iid)
 //==============================================================================
 /** One insert of the plug-in, as a host makes it: component and controller created from the
     factory, initialised and connected, the processor set up at 48 kHz in blocks of 512, with
-    audio on a thread of its own while `demarrerAudio` runs. */
+    audio on a thread of its own while `demarrerAudio` runs, with a playing transport at the
+    tempo given (none without). */
 class Insert
 {
 public:
@@ -212,8 +223,9 @@ public:
 
     bool pret() const { return audio != nullptr && busActifs && idMode.has_value(); }
 
-    void demarrerAudio()
+    void demarrerAudio (std::optional<double> tempo = {})
     {
+        tempoTransport = tempo;
         Vst::ProcessSetup reglage { Vst::kRealtime, Vst::kSample32, taille, 48000.0 };
         audio->setupProcessing (reglage);
         composant->setActive (true);
@@ -283,6 +295,13 @@ private:
         busEntree.channelBuffers32 = entrees;
         busSortie.channelBuffers32 = sorties;
 
+        Vst::ProcessContext contexte {};
+        contexte.sampleRate = 48000.0;
+        contexte.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid
+                         | Vst::ProcessContext::kTimeSigValid | Vst::ProcessContext::kProjectTimeMusicValid;
+        contexte.tempo = tempoTransport.value_or (0.0);
+        contexte.timeSigNumerator = contexte.timeSigDenominator = 4;
+
         double phase = 0.0;
         for (int n = 0; enCours && n < 100000; ++n)
         {
@@ -296,7 +315,11 @@ private:
             donnees.numInputs = donnees.numOutputs = 1;
             donnees.inputs = &busEntree;
             donnees.outputs = &busSortie;
+            if (tempoTransport)
+                donnees.processContext = &contexte;
             audio->process (donnees);
+            contexte.projectTimeSamples += taille;
+            contexte.projectTimeMusic += taille * contexte.tempo / (60.0 * contexte.sampleRate);
             for (const auto* c : sorties)
                 for (int i = 0; i < taille; ++i)
                     if (! std::isfinite (c[i]))
@@ -313,6 +336,7 @@ private:
     Vst::IConnectionPoint* pointControleur = nullptr;
     std::thread filAudio;
     std::atomic<bool> enCours { false };
+    std::optional<double> tempoTransport;   // set before the audio thread starts
 };
 
 //==============================================================================
