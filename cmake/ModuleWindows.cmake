@@ -25,6 +25,9 @@ target_include_directories(SirvaneImagesWindows INTERFACE ${CMAKE_CURRENT_SOURCE
 target_link_libraries(SirvaneImagesWindows INTERFACE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
 target_link_libraries(Sirvane PRIVATE SirvaneImagesWindows)
 
+# The plug-in's windows repaint where the vertical blank cannot be waited for (Wine).
+include(${CMAKE_CURRENT_LIST_DIR}/FenetresWindows.cmake)
+
 set(SIRVANE_MANIFESTE "${CMAKE_CURRENT_SOURCE_DIR}/windows/Sirvane.manifest")
 configure_file(windows/Sirvane.rc.in "${CMAKE_CURRENT_BINARY_DIR}/Sirvane.rc" @ONLY)
 set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/Sirvane.rc" PROPERTIES OBJECT_DEPENDS "${SIRVANE_MANIFESTE}")

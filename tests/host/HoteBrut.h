@@ -12,6 +12,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <atomic>
@@ -294,6 +295,16 @@ inline juce::String titre (const Vst::ParameterInfo& info)
     return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)));
 }
 
+/** Pixels that differ between two pictures of the same size. */
+inline int pixelsDifferents (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+
 template <typename Interface>
 Interface* interrogerInterface (FUnknown* objet, const TUID iid)
 {
@@ -306,8 +317,9 @@ Interface* interrogerInterface (FUnknown* objet, const TUID iid)
 //==============================================================================
 /** One insert of the plug-in, as a host makes it: component and controller created from the
     factory, initialised (with the host's context, when given) and connected, the processor set
-    up at 48 kHz in blocks of 512, with audio on a thread of its own while `demarrerAudio` runs;
-    what its blocks hand back as output parameter changes is in `sortiesParametres`. */
+    up at 48 kHz in blocks of 512, with audio on a thread of its own while `demarrerAudio` runs,
+    with a playing transport at the tempo given (none without); what its blocks hand back as
+    output parameter changes is in `sortiesParametres`. */
 class Insert
 {
 public:
@@ -350,8 +362,9 @@ public:
 
     bool pret() const { return audio != nullptr && busActifs && idMode.has_value(); }
 
-    void demarrerAudio()
+    void demarrerAudio (std::optional<double> tempo = {})
     {
+        tempoTransport = tempo;
         Vst::ProcessSetup reglage { Vst::kRealtime, Vst::kSample32, taille, 48000.0 };
         audio->setupProcessing (reglage);
         composant->setActive (true);
@@ -422,6 +435,13 @@ private:
         busEntree.channelBuffers32 = entrees;
         busSortie.channelBuffers32 = sorties;
 
+        Vst::ProcessContext contexte {};
+        contexte.sampleRate = 48000.0;
+        contexte.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid
+                         | Vst::ProcessContext::kTimeSigValid | Vst::ProcessContext::kProjectTimeMusicValid;
+        contexte.tempo = tempoTransport.value_or (0.0);
+        contexte.timeSigNumerator = contexte.timeSigDenominator = 4;
+
         double phase = 0.0;
         for (int n = 0; enCours && n < 100000; ++n)
         {
@@ -435,10 +455,14 @@ private:
             donnees.numInputs = donnees.numOutputs = 1;
             donnees.inputs = &busEntree;
             donnees.outputs = &busSortie;
+            if (tempoTransport)
+                donnees.processContext = &contexte;
             sortiesParametres.vider();
             donnees.outputParameterChanges = &sortiesParametres;
             audio->process (donnees);
             sortiesParametres.recueillir();
+            contexte.projectTimeSamples += taille;
+            contexte.projectTimeMusic += taille * contexte.tempo / (60.0 * contexte.sampleRate);
             for (const auto* c : sorties)
                 for (int i = 0; i < taille; ++i)
                     if (! std::isfinite (c[i]))
@@ -455,6 +479,7 @@ private:
     Vst::IConnectionPoint* pointControleur = nullptr;
     std::thread filAudio;
     std::atomic<bool> enCours { false };
+    std::optional<double> tempoTransport;   // set before the audio thread starts
 };
 
 //==============================================================================

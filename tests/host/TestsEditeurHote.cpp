@@ -3,7 +3,7 @@
 #include "Bundle.h"
 
 #if JUCE_WINDOWS
- #include <windows.h>
+ #include "HoteBrutWin32.h"
 #else
  #include "HoteBrutX11.h"
 #endif
@@ -29,33 +29,7 @@ void pomper (int millisecondes)
     the X display's). */
 juce::Image photographier (juce::Rectangle<int> zone)
 {
-    juce::Image photo;
-    auto* ecran = GetDC (nullptr);
-    auto* memoire = CreateCompatibleDC (ecran);
-    BITMAPINFO format {};
-    format.bmiHeader.biSize = sizeof (format.bmiHeader);
-    format.bmiHeader.biWidth = zone.getWidth();
-    format.bmiHeader.biHeight = -zone.getHeight();   // top row first
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    void* pixels = nullptr;
-    if (auto* bitmap = CreateDIBSection (ecran, &format, DIB_RGB_COLORS, &pixels, nullptr, 0))
-    {
-        auto* ancien = SelectObject (memoire, bitmap);
-        if (BitBlt (memoire, 0, 0, zone.getWidth(), zone.getHeight(), ecran, zone.getX(), zone.getY(), SRCCOPY))
-        {
-            photo = juce::Image (juce::Image::RGB, zone.getWidth(), zone.getHeight(), false);
-            const auto* p = static_cast<const juce::uint32*> (pixels);
-            for (int y = 0; y < zone.getHeight(); ++y)
-                for (int x = 0; x < zone.getWidth(); ++x)
-                    photo.setPixelAt (x, y, juce::Colour (p[y * zone.getWidth() + x] | 0xff000000u));
-        }
-        SelectObject (memoire, ancien);
-        DeleteObject (bitmap);
-    }
-    DeleteDC (memoire);
-    ReleaseDC (nullptr, ecran);
-    return photo;
+    return brut::win32().photographier (nullptr, zone);
 }
 #else
 /** What the screen shows in an area, read from the root window through the raw host's own

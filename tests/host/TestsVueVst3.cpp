@@ -21,16 +21,6 @@ using namespace brut;
 //==============================================================================
 constexpr int largeurEditeur = 1080, hauteurEditeur = 732;
 
-// Pixels that differ between two pictures of the same size.
-int pixelsDifferents (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
-}
-
 class VueVst3 : public ::testing::Test
 {
 protected:
