@@ -14,6 +14,10 @@ public:
         delay lines and the capture would take gigabytes. */
     static constexpr double frequenceMaximale = 768000.0;
 
+    /** The lowest sample rate played, in Hz: the wrapper refuses a positive set-up below it (a
+        tiny rate made the LFO's step per sample infinite). 8 kHz, the lowest rate in use, plays. */
+    static constexpr double frequenceMinimale = 8000.0;
+
     /** Loads a saved state as setStateInformation does; false when it was refused whole and
         nothing changed. Host control thread. */
     virtual bool chargerEtat (const void* donnees, int taille) = 0;

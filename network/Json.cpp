@@ -325,6 +325,110 @@ juce::String texteJson (const juce::var& valeur)
     return juce::String::fromUTF8 (sortie.data(), (int) sortie.size());
 }
 
+std::optional<std::string> nombresLisibles (const char* texte, size_t taille)
+{
+    // Beyond this an exponent changes no double, whatever offset up to 2^20 digits of a frame
+    // add to it, and the reader's int still holds the sum.
+    constexpr int chiffresExposantMax = 9;
+    constexpr long long exposantMax = 999999999;
+    constexpr long long chiffresEntiersMax = 18;
+
+    std::optional<std::string> sortie;
+    const char* copie = texte;   // what is not yet in sortie
+    const char* const fin = texte + taille;
+    const auto chiffres = [fin] (const char* p)
+    {
+        while (p < fin && Verificateur::estChiffre (*p))
+            ++p;
+        return p;
+    };
+
+    for (const char* p = texte; p < fin;)
+    {
+        if (*p == '"')   // a string, already known to be closed; its digits are no number
+        {
+            for (++p; *p != '"'; ++p)
+                if (*p == '\\')
+                    ++p;
+            ++p;
+            continue;
+        }
+        if (*p != '-' && ! Verificateur::estChiffre (*p))
+        {
+            ++p;
+            continue;
+        }
+
+        const char* const debut = p;
+        const bool negatif = *p == '-';
+        const char* const entier = negatif ? p + 1 : p;
+        const char* const finEntier = chiffres (entier);
+        const char* fraction = finEntier;
+        const char* finFraction = finEntier;
+        if (finEntier < fin && *finEntier == '.')
+            finFraction = chiffres (fraction = finEntier + 1);
+        const char* finNombre = finFraction;
+        const char* exposant = nullptr;
+        const char* finExposant = nullptr;
+        bool exposantNegatif = false;
+        if (finFraction < fin && (*finFraction == 'e' || *finFraction == 'E'))
+        {
+            exposant = finFraction + 1;
+            if (*exposant == '+' || *exposant == '-')
+                exposantNegatif = *exposant++ == '-';
+            while (exposant < fin && *exposant == '0')
+                ++exposant;
+            finNombre = finExposant = chiffres (exposant);
+        }
+        p = finNombre;
+
+        const auto nEntiers = finEntier - entier;
+        const bool exposantLong = exposant != nullptr && finExposant - exposant > chiffresExposantMax;
+        const bool entiersLongs = nEntiers > chiffresEntiersMax && (exposant != nullptr || fraction != finEntier);
+        if (! exposantLong && ! entiersLongs)
+            continue;
+
+        if (! sortie.has_value())
+            sortie.emplace().reserve (taille + 16);
+        sortie->append (copie, debut);
+        copie = finNombre;
+
+        long long e = 0;
+        if (exposantLong)
+            e = exposantMax;
+        else if (exposant != nullptr)
+            for (auto* c = exposant; c < finExposant; ++c)
+                e = 10 * e + (*c - '0');
+        if (exposantNegatif)
+            e = -e;
+
+        if (negatif)
+            *sortie += '-';
+
+        // The reader takes 0e999 for infinity; zero it stays.
+        const auto zero = [] (const char* a, const char* b) { return std::all_of (a, b, [] (char c) { return c == '0'; }); };
+        if (zero (entier, finEntier) && zero (fraction, finFraction))
+        {
+            *sortie += "0.0";
+            continue;
+        }
+
+        const auto garde = std::min<long long> (nEntiers, chiffresEntiersMax);
+        sortie->append (entier, entier + garde);
+        if (garde < nEntiers || fraction != finEntier)
+            *sortie += '.';
+        sortie->append (entier + garde, finEntier);
+        sortie->append (fraction, finFraction);
+        e = std::clamp (e + (nEntiers - garde), -exposantMax, exposantMax);
+        *sortie += 'e';
+        *sortie += std::to_string (e);
+    }
+
+    if (sortie.has_value())
+        sortie->append (copie, fin);
+    return sortie;
+}
+
 bool estJsonValide (const char* texte, size_t taille) noexcept
 {
     if (texte == nullptr || taille == 0)

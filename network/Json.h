@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 
 /** The JSON text form of the instance network: one line, members in insertion order,
     ": " after keys, ", " between elements, raw UTF-8, at most 15 decimals.
@@ -79,4 +81,12 @@ juce::String texteJson (const juce::var& valeur);
     RFC 8259, nested at most profondeurMaxJson deep, with no integer literal too long for
     64 bits. Never reads outside the given bytes. */
 bool estJsonValide (const char* texte, size_t taille) noexcept;
+
+/** The framework's number reader overflows (undefined, and the exponent wraps: 7e4294967297
+    is read as 70) on an exponent beyond an int, and on more than 18 digits before a number's
+    point or exponent. For a text that estJsonValide took: the same text with each number of
+    more than nine significant exponent digits or more than 18 such digits written as the same
+    value in a form that reader takes (the exponent held at +-999999999, the digits past the
+    18th moved behind the point, a zero written 0.0), or nothing when no number needs it. */
+[[nodiscard]] std::optional<std::string> nombresLisibles (const char* texte, size_t taille);
 } // namespace vantrel::reseau

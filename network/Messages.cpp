@@ -28,6 +28,9 @@ juce::var messageVersVar (const juce::MemoryBlock& message)
     if (! estJsonValide (octets, message.getSize()))
         return {};
 
+    if (const auto lisible = nombresLisibles (octets, message.getSize()))
+        return juce::JSON::parse (juce::String::fromUTF8 (lisible->data(), (int) lisible->size()));
+
     return juce::JSON::parse (juce::String::fromUTF8 (octets, (int) message.getSize()));
 }
 } // namespace vantrel::reseau

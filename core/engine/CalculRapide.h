@@ -108,9 +108,9 @@ SIRVANE_EN_LIGNE void sinCosTour (double tours, double& sinus, double& cosinus) 
 {
     using namespace calculRapide;
     const double x = (tours - plancher (tours)) * tailleTableTrig;
-    int i = (int) x;
-    if (i > tailleTableTrig)   // never, but an index beyond the table must not be read
-        i = tailleTableTrig;
+    // x is within 0..1024 for every finite phase; a phase that is not finite makes it NaN, whose
+    // conversion to int is undefined (INT_MIN here), so the row is held inside the table at both ends
+    const int i = x >= 0.0 ? (x < tailleTableTrig ? (int) x : tailleTableTrig) : 0;
     const double d = (x - i) * pasTrig;
     const double d2 = d * d;
     const double cd = cosinusReste (d2);
@@ -196,12 +196,15 @@ SIRVANE_EN_LIGNE __m128d charger (const double* table, int i0, int i1) noexcept
 }
 } // namespace calculRapide
 
-/** sinCosTour of two phases (|phase| < 2^31 cycles). */
+/** sinCosTour of two phases (|phase| < 2^31 cycles); a phase beyond that or not finite still
+    reads inside the table. */
 SIRVANE_EN_LIGNE void sinCosTourPaire (__m128d tours, __m128d& sinus, __m128d& cosinus) noexcept
 {
     using namespace calculRapide;
     const __m128d x = _mm_mul_pd (_mm_sub_pd (tours, plancherPaire (tours)), _mm_set1_pd (tailleTableTrig));
-    const __m128d xi = _mm_min_pd (_mm_cvtepi32_pd (_mm_cvttpd_epi32 (x)), _mm_set1_pd (tailleTableTrig));
+    // the conversion gives INT_MIN for NaN and beyond 2^31: held at row 0
+    const __m128d xi = _mm_max_pd (_mm_min_pd (_mm_cvtepi32_pd (_mm_cvttpd_epi32 (x)), _mm_set1_pd (tailleTableTrig)),
+                                   _mm_setzero_pd());
     const __m128i i = _mm_cvttpd_epi32 (xi);
     const int i0 = _mm_cvtsi128_si32 (i), i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i, 1));
 

@@ -79,6 +79,11 @@ struct Lecture
 
 [[nodiscard]] SIRVANE_EN_LIGNE Lecture situer (int32_t ecriture, double retard) noexcept
 {
+    // A delay that is no number, negative or beyond int32 (never, within the engine's bounds)
+    // reads as 0: its conversions to int would be undefined and its row outside the table.
+    if (! (retard >= 0.0 && retard < 2147483648.0))
+        retard = 0.0;
+
     Lecture l {};
     l.retardEntier = (int32_t) retard;
     const double fraction = retard - l.retardEntier;

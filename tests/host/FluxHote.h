@@ -34,9 +34,9 @@ inline tresult dire (int64 position, int64* ici)
     return kResultTrue;
 }
 
-/** A saved state to read. Whether it answers ISizeableStream, how many bytes a read gives at
-    most, after how many bytes every read fails, and which count a read reports are the
-    host's; the bytes copied are always within the state and the buffer. The caller owns the
+/** A saved state to read. Whether it answers ISizeableStream and with which size, how many
+    bytes a read gives at most, after how many bytes every read fails, and which count a read
+    reports are the host's; the bytes copied are always within the state and the buffer. The caller owns the
     first reference: after a call the count is back to 1 unless the plug-in kept one. */
 class FluxLecture : public IBStream, public ISizeableStream
 {
@@ -47,6 +47,7 @@ public:
         int32 parLecture = 0;                     // bytes given at most per read, 0: as many as asked
         int64 echecApres = -1;                    // reads fail once so many bytes are given, -1: never
         int64 (*declarer) (int32 demande, int32 copies) = nullptr;   // the count reported, null: the true one
+        int64 tailleAnnoncee = -1;                // the size getStreamSize reports, -1: the state's
     };
 
     FluxLecture (const juce::MemoryBlock& etat, Comportement c) : octets (etat), comportement (c) {}
@@ -90,7 +91,8 @@ public:
         if (lus != nullptr)
             *lus = comportement.declarer == nullptr
                        ? (int32) n
-                       : (int32) juce::jlimit ((int64) 0, (int64) std::numeric_limits<int32>::max(),
+                       : (int32) juce::jlimit ((int64) std::numeric_limits<int32>::min(),
+                                               (int64) std::numeric_limits<int32>::max(),
                                                comportement.declarer (demande, (int32) n));
         return kResultOk;
     }
@@ -111,7 +113,7 @@ public:
 
     tresult PLUGIN_API getStreamSize (int64& t) override
     {
-        t = taille();
+        t = comportement.tailleAnnoncee >= 0 ? comportement.tailleAnnoncee : taille();
         return kResultTrue;
     }
 

@@ -28,6 +28,17 @@ struct Blocs
     BlocHote<double> double64 { bloc };
 };
 
+// Rate at its highest, 10 Hz: the LFO's largest step per sample.
+void lfoAuPlusVite (Insert& i)
+{
+    for (int32 n = 0; n < i.controleur->getParameterCount(); ++n)
+    {
+        Vst::ParameterInfo info {};
+        if (i.controleur->getParameterInfo (n, info) == kResultOk && titre (info) == "Rate")
+            i.controleur->setParamNormalized (info.id, 1.0);
+    }
+}
+
 // A set-up as a host changes it: processing stopped, deactivated, set up, activated again.
 tresult reglerPuisActiver (Insert& i, Vst::ProcessSetup r)
 {
@@ -82,8 +93,6 @@ const Cas cas[] = {
       kResultTrue, Sortie::intacte, sansQueue },
     { "FrequenceNaN", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (nonNombre)); },
       kResultTrue, Sortie::intacte, sansQueue },
-    { "FrequenceInfinie", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (infini)); },
-      kResultTrue, Sortie::intacte, sansQueue },
     { "FrequenceMoinsInfinie", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (-infini)); },
       kResultTrue, Sortie::intacte, sansQueue },
     { "FrequenceValideApresInvalide",
@@ -94,8 +103,8 @@ const Cas cas[] = {
       },
       kResultTrue, Sortie::ecrite, 4410 },
 
-    // Finite rates above the ceiling: refused, the set-up before stays in force; the ceiling
-    // itself is taken, its tail as long in seconds.
+    // Rates above the ceiling, +inf among them: refused, the set-up before stays in force; the
+    // ceiling itself is taken, its tail as long in seconds.
     { "FrequenceJusteAuDessusDuPlafond", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (768001.0)); },
       kResultFalse, Sortie::intacte, queue48k },
     { "Frequence4e9", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (4.0e9)); },
@@ -108,6 +117,34 @@ const Cas cas[] = {
       kResultFalse, Sortie::intacte, queue48k },
     { "FrequencePlafond", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (768000.0)); },
       kResultTrue, Sortie::intacte, 76800 },
+    { "FrequenceInfinie", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (infini)); },
+      kResultFalse, Sortie::intacte, queue48k },
+
+    // Positive rates below the floor, where the LFO's step was infinite and the first block
+    // read outside the sine table: refused as well; the floor itself plays, the LFO at its
+    // fastest.
+    { "FrequenceSousNormale",
+      [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (std::numeric_limits<double>::denorm_min())); },
+      kResultFalse, Sortie::intacte, queue48k },
+    { "FrequenceNormaleMinimale",
+      [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (std::numeric_limits<double>::min())); },
+      kResultFalse, Sortie::intacte, queue48k },
+    { "Frequence5e308LfoA10Hz",
+      [] (Insert& i, Blocs&) {
+          lfoAuPlusVite (i);
+          return reglerPuisActiver (i, reglage (5.0e-308));
+      },
+      kResultFalse, Sortie::intacte, queue48k },
+    { "FrequenceJusteSousLePlancher", [] (Insert& i, Blocs&) { return reglerPuisActiver (i, reglage (7999.0)); },
+      kResultFalse, Sortie::intacte, queue48k },
+    { "FrequencePlancherLfoA10Hz",
+      [] (Insert& i, Blocs& b) {
+          lfoAuPlusVite (i);
+          const auto reponse = reglerPuisActiver (i, reglage (8000.0));
+          EXPECT_EQ (i.audio->process (b.ordinaire.donnees), kResultTrue);
+          return reponse;
+      },
+      kResultTrue, Sortie::ecrite, 800 },
 
     // Maxima that size nothing, and 64-bit samples: refused, the set-up before stays in force;
     // a maximum too large to allocate is taken, its blocks played in pieces.

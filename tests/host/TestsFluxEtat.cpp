@@ -195,6 +195,7 @@ protected:
 int64 centMilleDePlusTantQuIlReste (int32 demande, int32 copies) { return copies > 0 ? 100000 + (int64) demande : 0; }
 int64 centMilleDePlus (int32 demande, int32) { return 100000 + (int64) demande; }
 int64 vingtCinqFoisTantQuIlReste (int32 demande, int32 copies) { return copies > 0 ? 25 * (int64) demande : 0; }
+int64 moinsUnQuandIlNaPlusRien (int32, int32 copies) { return copies > 0 ? copies : -1; }
 
 const Lecture lectures[] = {
     // fewer bytes per read than asked: the whole state, read in pieces
@@ -222,6 +223,18 @@ const Lecture lecturesExagerees[] = {
     { "unsized, 100000 more than asked while it has data", { false, 0, -1, centMilleDePlusTantQuIlReste }, false },
     { "unsized, 100000 more than asked on every read", { false, 0, -1, centMilleDePlus }, false },
     { "unsized, 25 times what was asked", { false, 0, -1, vingtCinqFoisTantQuIlReste }, false },
+    // nor is a negative count, even once the whole state was given
+    { "unsized, -1 once its data is given", { false, 0, -1, moinsUnQuandIlNaPlusRien }, false },
+    { "unsized, 16 bytes per read, then -1", { false, 16, -1, moinsUnQuandIlNaPlusRien }, false },
+};
+
+// Sizes no state has (hosts are known to report junk): read as a stream without a size.
+const Lecture taillesFantaisistes[] = {
+    { "size 2^63 - 1", { true, 0, -1, nullptr, std::numeric_limits<int64>::max() }, true },
+    { "size 2^31", { true, 0, -1, nullptr, (int64) 1 << 31 }, true },
+    { "size 2^32 + the state's", { true, 0, -1, nullptr, -1 }, true },   // set from the state below
+    { "size 256 KiB + 1", { true, 0, -1, nullptr, 256 * 1024 + 1 }, true },
+    { "size 2^63 - 1, 16 bytes per read", { true, 16, -1, nullptr, std::numeric_limits<int64>::max() }, true },
 };
 
 struct Ecriture
@@ -283,6 +296,106 @@ TEST_F (FluxEtat, CompteDeLectureMenteur)
 {
     for (const auto& l : lecturesExagerees)
         verifier (l);
+}
+
+// A read that fails at any byte before the end, the processor's text read whole or not, is a
+// failed load; one that fails only once everything was given is the end of the stream.
+TEST_F (FluxEtat, LectureQuiEchoueEnCours)
+{
+    ASSERT_LT (longueurProcesseur (etatSource), etatSource.getSize());
+    for (const auto dimensionne : { true, false })
+    {
+        std::vector<size_t> reponsesFausses, valeursFausses;
+        for (size_t n = 1; n <= etatSource.getSize(); ++n)
+        {
+            const auto charge = n == etatSource.getSize();
+            FluxLecture flux (etatSource, { dimensionne, 0, (int64) n });
+            if (chargerDansCible (flux) != (charge ? kResultTrue : kResultFalse))
+                reponsesFausses.push_back (n);
+            if (! ecart (valeursCible(), valeurs (charge ? etatSource : etatCible)).empty())
+                valeursFausses.push_back (n);
+        }
+        const auto nom = dimensionne ? "sized" : "unsized";
+        EXPECT_EQ (plages (reponsesFausses), "") << nom << ": reads failing after these bytes answered wrongly; the text ends at "
+                                                  << longueurProcesseur (etatSource) - 1;
+        EXPECT_EQ (plages (valeursFausses), "") << nom << ": reads failing after these bytes loaded wrongly";
+    }
+}
+
+// The state read whole from streams that report a junk size; one far beyond the bound on a
+// state is refused once that much was read, not read to its end.
+TEST_F (FluxEtat, TaillesFantaisistes)
+{
+    for (auto l : taillesFantaisistes)
+    {
+        if (l.comportement.tailleAnnoncee < 0)
+            l.comportement.tailleAnnoncee = ((int64) 1 << 32) + (int64) etatSource.getSize();
+        verifier (l);
+    }
+
+    juce::MemoryBlock grand (etatSource);
+    grand.setSize (4 << 20, true);
+    FluxLecture flux (grand, { true, 0, -1, nullptr, std::numeric_limits<int64>::max() });
+    EXPECT_EQ (chargerDansCible (flux), kResultFalse);
+    EXPECT_EQ (ecart (valeursCible(), valeurs (etatCible)), "");
+    int64 lus = 0;
+    ASSERT_EQ (flux.tell (&lus), kResultTrue);
+    EXPECT_LE (lus, 2 * 256 * 1024);
+}
+
+// A state the processor refuses leaves everything as it was, the bypass too, though the
+// framework's trailer after it says the bypass is on; after the source's own text it applies.
+TEST_F (FluxEtat, EtatRefuseGardeLeContournement)
+{
+    Vst::ParamID contournement = 0;
+    bool trouve = false;
+    for (const auto& info : parametres (*source->controleur))
+        if ((info.flags & Vst::ParameterInfo::kIsBypass) != 0)
+            contournement = info.id, trouve = true;
+    ASSERT_TRUE (trouve);
+    source->controleur->setParamNormalized (contournement, 1.0);
+    const auto contourne = sauver (*source->composant);
+    const auto longueur = longueurProcesseur (contourne);
+    ASSERT_LT (longueur, contourne.getSize());
+    const juce::MemoryBlock processeur (contourne.getData(), longueur);
+    const juce::MemoryBlock remorque (static_cast<const char*> (contourne.getData()) + longueur, contourne.getSize() - longueur);
+
+    const auto suivi = [&remorque] (juce::MemoryBlock tete)
+    {
+        tete.append (remorque.getData(), remorque.getSize());
+        return tete;
+    };
+    // The root's tag, at its start and end, another of the same length.
+    juce::MemoryBlock etranger (processeur);
+    {
+        auto* const debut = static_cast<char*> (etranger.getData());
+        auto* const fin = debut + etranger.getSize();
+        const std::string racine = "SIRVANE";
+        int remplaces = 0;
+        for (auto* p = debut; (p = std::search (p, fin, racine.begin(), racine.end())) != fin; ++remplaces)
+            std::memcpy (p, "ETRANGE", racine.size());
+        ASSERT_EQ (remplaces, 2);
+    }
+    juce::MemoryBlock magieFausse (processeur);
+    magieFausse[0] = (char) (magieFausse[0] ^ 0x20);
+
+    struct Cas { const char* nom; juce::MemoryBlock etat; };
+    const Cas refuses[] = {
+        { "another root tag", suivi (etranger) },
+        { "a wrong magic", suivi (magieFausse) },
+        { "junk before the trailer", suivi (juce::MemoryBlock (100, true)) },
+        { "the trailer alone", remorque },
+    };
+    for (const auto& c : refuses)
+    {
+        EXPECT_EQ (charger (*cible->composant, etatCible), kResultTrue) << c.nom;
+        const auto avant = sauver (*cible->composant);
+        EXPECT_EQ (charger (*cible->composant, c.etat), kResultFalse) << c.nom;
+        EXPECT_TRUE (sauver (*cible->composant) == avant) << c.nom << ": the next save is another";
+    }
+
+    EXPECT_EQ (charger (*cible->composant, suivi (processeur)), kResultTrue);
+    EXPECT_TRUE (sauver (*cible->composant) == contourne);
 }
 
 // Every cut of a saved state, through the host's ordinary stream and through streams with and

@@ -1,6 +1,7 @@
 // One insert of the built bundle in a raw host, linked on loopback to the test's own leader:
 // what the host's component handler sees of the leader's settings while the host loads
-// states, and what the leader hears of the channel names the host gives.
+// states, from which thread, how the numbers of the leader's settings are read, and what the
+// leader hears of the channel names the host gives.
 #include "ContexteHote.h"
 #include "FluxHote.h"
 
@@ -16,6 +17,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -341,6 +343,63 @@ TEST (TerminaisonHote, PendantLesReglages)
     }
 #endif
 }
+
+namespace
+{
+/** A parameter's plain value as the member last reported it to the leader; NaN for none. */
+double brutRapporte (const Chef& chef, Chef::Client* client, const juce::String& id)
+{
+    const auto ici = chef.membres().find (client);
+    if (ici != chef.membres().end())
+        if (const auto* liste = ici->second.parametres.getArray())
+            for (const auto& p : *liste)
+                if (p["id"].toString() == id)
+                    return (double) p["brut"];
+    return std::numeric_limits<double>::quiet_NaN();
+}
+} // namespace
+
+// Settings whose number the framework's reader overflowed on (the exponent wrapped: Mix at 70
+// for 7e4294967297), sent as the leader's text: each read as what it says, clamped to the
+// range as any value beyond it. Each row sets its parameter elsewhere first, and is followed by
+// a width of its own: once that is reported, so is the row.
+TEST (ReglagesChef, NombresDemesuresLusCommeEcrits)
+{
+    ASSERT_GT (basePortsEssai, 0);
+    Chef chef;
+    ASSERT_TRUE (chef.ecouter (basePortsEssai + 2));
+    ModuleBrut module;
+    ASSERT_TRUE (module.pret());
+    auto insert = module.creerInsert();
+    ASSERT_TRUE (insert->pret());
+    Chef::Client* membre = nullptr;
+    ASSERT_TRUE (attendre ([&] { return (membre = membreSirvane (chef)) != nullptr; }, 8000));
+    const auto envoyer = [membre] (const juce::String& parametre, const juce::String& cle, const juce::String& nombre)
+    {
+        const auto texte = "{\"type\": \"regler\", \"parametre\": \"" + parametre + "\", \"" + cle + "\": " + nombre + "}";
+        return membre->envoyerTrame (juce::MemoryBlock (texte.toRawUTF8(), texte.getNumBytesAsUTF8()));
+    };
+
+    struct Cas { const char *parametre, *cle, *nombre; double avant, brut; };
+    const Cas cas[] = {
+        { "mix", "brut", "7e4294967297", 40.0, 100.0 },
+        { "mix", "brut", "-7e4294967297", 40.0, 0.0 },
+        { "depth", "valeur", "7e-4294967297", 40.0, 0.0 },
+        { "mix", "brut", "22222222222222222220.0", 40.0, 100.0 },
+        { "rate", "brut", "22222222222222222220e-19", 5.0, 2.22 },
+        { "mix", "brut", "0.7e+00000000000000000002", 40.0, 70.0 },
+    };
+    double largeur = 1.0;
+    for (const auto& c : cas)
+    {
+        ASSERT_TRUE (envoyer (c.parametre, "brut", juce::String (c.avant)) && envoyer (c.parametre, c.cle, c.nombre)
+                     && envoyer ("largeur", "brut", juce::String (largeur)));
+        EXPECT_TRUE (attendre ([&] { return brutRapporte (chef, membre, "largeur") == largeur; }, 5000)) << c.nombre;
+        EXPECT_NEAR (brutRapporte (chef, membre, c.parametre), c.brut, 1.0e-4) << c.parametre << " " << c.cle << " " << c.nombre;
+        largeur += 1.0;
+    }
+}
+
 namespace
 {
 /** One channel description as the host hands it over: a name (or none) and a colour (or

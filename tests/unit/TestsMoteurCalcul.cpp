@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace
@@ -48,6 +49,49 @@ TEST (CalculRapide, SinusCosinusEtPlancher)
     EXPECT_TRUE (std::isnan (plancher (std::nan (""))));
     EXPECT_EQ (sinTour (0.25), 1.0);
     EXPECT_EQ (cosTour (0.0), 1.0);
+}
+
+// Phases and delays that no finite rate gives (NaN, infinities, beyond 2^31) still read inside
+// the sine and sinc tables: the non-finite give NaN, the huge finite a point on the circle.
+TEST (CalculRapide, PhasesNonFiniesLisentDansLesTables)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN(), infini = std::numeric_limits<double>::infinity();
+    for (const double tours : { nan, infini, -infini })
+    {
+        double s, c;
+        sinCosTour (tours, s, c);
+        EXPECT_TRUE (std::isnan (s) && std::isnan (c)) << tours;
+    }
+    for (const double tours : { 1.0e300, -1.0e300, std::numeric_limits<double>::max(), 3.0e9, -2147483648.5 })
+    {
+        double s, c;
+        sinCosTour (tours, s, c);
+        EXPECT_NEAR (s * s + c * c, 1.0, 1.0e-12) << tours;
+    }
+#if SIRVANE_CALCUL_SSE2
+    for (const double tours : { nan, infini, -infini, 1.0e300, 3.0e9, -3.0e9 })
+    {
+        __m128d s, c;
+        sinCosTourPaire (_mm_set_pd (0.25, tours), s, c);
+        EXPECT_EQ (_mm_cvtsd_f64 (_mm_unpackhi_pd (s, s)), 1.0) << tours;
+        EXPECT_EQ (_mm_cvtsd_f64 (_mm_unpackhi_pd (c, c)), cosTour (0.25)) << tours;
+        if (! std::isfinite (tours))
+        {
+            EXPECT_TRUE (std::isnan (_mm_cvtsd_f64 (s)) && std::isnan (_mm_cvtsd_f64 (c))) << tours;
+        }
+    }
+#endif
+
+    std::vector<double> table (lignesTableSinc * tapsSinc), ecarts ((lignesTableSinc - 1) * tapsSinc);
+    remplirTableSinc (table.data());
+    remplirEcartsSinc (table.data(), ecarts.data());
+    const std::vector<float> ligne (1024, 0.5f);
+    for (const double retard : { nan, infini, -infini, -20.5, 1.0e300, 4.0e9 })
+    {
+        const auto l = sinc::situer (100, retard);
+        EXPECT_TRUE (l.ligne >= 0 && l.ligne < lignesTableSinc - 1) << retard;
+        EXPECT_TRUE (std::isfinite (lireSincMono (ligne.data(), 1023, 100, retard, table.data(), ecarts.data()))) << retard;
+    }
 }
 
 TEST (CalculRapide, ArcSinusEtPuissanceDeDeux)

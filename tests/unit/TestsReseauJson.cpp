@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -152,4 +153,39 @@ TEST (ReseauJson, LitLesMessagesSains)
     EXPECT_TRUE (estJsonValide ("3", 1));
     EXPECT_TRUE (octets ("3").isVoid());
     EXPECT_TRUE (octets ("[123456789012345678, 1.0e400]").isArray());
+}
+
+// Numbers whose exponent or integer digits overflow the framework's reader: read as what they
+// say, as any double would be read from them; strings holding the same text stay as they are.
+TEST (ReseauJson, LitLesNombresDemesuresCommeIlsSontEcrits)
+{
+    constexpr double infini = std::numeric_limits<double>::infinity();
+    struct Cas { const char* texte; double attendu; };
+    const Cas cas[] = {
+        { "7e4294967297", infini },
+        { "-7e4294967297", -infini },
+        { "7e-4294967297", 0.0 },
+        { "7E+0000000000000000001", 70.0 },
+        { "0.0e4294967297", 0.0 },
+        { "0.000000000000000000000000000000001e4294967297", infini },
+        { "22222222222222222220.0", 2.222222222222222222e19 },
+        { "22222222222222222220e-19", 2.222222222222222222 },
+        { "-22222222222222222220.5e-19", -2.222222222222222222 },
+        { "12345678901234567890123456789.5e-99999999999", 0.0 },
+    };
+    for (const auto& c : cas)
+    {
+        const auto texte = std::string ("[\"") + c.texte + "\", " + c.texte + "]";
+        const auto v = octets (texte);
+        ASSERT_TRUE (v.isArray()) << c.texte;
+        EXPECT_EQ (v[0].toString(), c.texte);
+        if (std::isinf (c.attendu) || c.attendu == 0.0)
+            EXPECT_EQ ((double) v[1], c.attendu) << c.texte;
+        else
+            EXPECT_DOUBLE_EQ ((double) v[1], c.attendu) << c.texte;
+    }
+
+    // Ordinary numbers go to the reader as they came.
+    const std::string ordinaires = "[123456789012345678.5, 1.0e400, -7e-999999999, \"\\\"22222222222222222220.0\"]";
+    EXPECT_FALSE (nombresLisibles (ordinaires.data(), ordinaires.size()).has_value());
 }
