@@ -1,8 +1,10 @@
 #pragma once
 
 #include "network/FileEnvoi.h"
+#include "network/FileReglages.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <functional>
@@ -25,7 +27,8 @@ struct RappelsMembre
 {
     /** The current parameter list; called on the member thread. */
     std::function<juce::var()> lireParametres;
-    /** A "regler" with a normalised value; message thread. */
+    /** A "regler" with a normalised value; message thread. Set or not, it is read on the
+        connection's reader too, so it must not change once the member runs. */
     std::function<void (const juce::String& parametre, float valeur)> surRegler;
     /** A "regler" with a plain value in the parameter's unit; message thread. */
     std::function<void (const juce::String& parametre, float brut)> surReglerBrut;
@@ -35,16 +38,26 @@ struct RappelsMembre
 
 /** Member side of the local link to the analyser: seeks a leader on 127.0.0.1 at the
     six ports from portDeBase, greets it, reports the parameter list when it changes,
-    and hands the leader's messages to traiterMessage.
+    and hands the leader's messages to traiterMessage, its settings ("regler") by batches.
     Threads: run() on its own thread "Reseau Vantrel", which alone uses the connection: it
     links, greets, checks the parameter list and writes every outgoing frame in order, each
     write bounded as ConnexionTrame bounds it. envoyer and definirPiste, from any thread,
-    only put the message on the outgoing file and return. traiterMessage and the
-    connection's callbacks run on the message thread. verrou guards the file and piste and
-    is never held across a socket call; relie is an atomic, read without it. */
-class Membre : public juce::Thread
+    only put the message on the outgoing file and return. The connection's reader reads each
+    "regler" into the file of waiting settings (waiting itself while that file is full) and
+    posts other messages to the message thread. traiterMessage, the connection's callbacks
+    and the batches of settings (a wake-up posted by the reader, then the timer) run on the
+    message thread. verrou guards the outgoing file and piste and is never held across a
+    socket call; verrouReglages guards the waiting settings and planifie, never held across
+    a callback; relie is an atomic, read without them. The audio thread takes neither. */
+class Membre : public juce::Thread,
+               private juce::Timer
 {
 public:
+    /** The most settings one dispatch of the message thread applies, so that a leader
+        sending without pause never holds the host's loop: while more wait, the rest goes
+        from a timer, each tick a dispatch of its own. */
+    static constexpr int reglagesParLot = 16;
+
     Membre (juce::String plugin, juce::String role, juce::String version);
     ~Membre() override;
 
@@ -62,7 +75,8 @@ public:
     /** The greeting, with the stored track name and the current parameter list. */
     juce::var bonjour();
 
-    /** Dispatches a received message; message thread. */
+    /** Dispatches a received message at once; message thread. The link's own settings go
+        through the waiting file instead (mettreEnAttente). */
     void traiterMessage (const juce::var& message);
 
     /** Stores the host's track name and, when it changed and the member is linked, puts
@@ -80,10 +94,21 @@ public:
 
 private:
     class Connexion;
+    struct Garde;
 
     void saluer();
     void verifierParametres();
     void ecrireEnAttente();
+
+    /** Puts a "regler" on the waiting file, waking the message thread if it was idle;
+        false when the file is full (the reader offers it again). Reader thread. */
+    bool mettreEnAttente (const juce::var& message);
+
+    /** Applies at most reglagesParLot waiting settings, each as its own gesture, and keeps
+        the timer running until a tick finds none. Message thread. */
+    void appliquerLot();
+    void appliquer (const FileReglages::Reglage& reglage);
+    void timerCallback() override;
 
     RappelsMembre rappels;
     juce::String logiciel;
@@ -98,6 +123,10 @@ private:
     FileEnvoi file;
     juce::String derniersParametres;        // member thread only
     std::atomic<bool> relie { false };
+    std::mutex verrouReglages;
+    FileReglages reglages;
+    bool planifie = false;                  // a wake-up or the timer will look at reglages
+    std::shared_ptr<Garde> garde;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Membre)
 };
