@@ -327,6 +327,16 @@ bool Membre::mettreEnAttente (const juce::var& message)
 
 void Membre::appliquerLot()
 {
+    // JUCE's timer thread posts its next message once the last was handled, which on a
+    // loaded machine may still be within the same pass of the host's loop. Spaced batches
+    // leave the next one to a later pass unless that pass itself lasts ecartLotsMs.
+    if (juce::Time::getMillisecondCounterHiRes() - finDernierLot < ecartLotsMs)
+    {
+        if (! isTimerRunning())
+            startTimer (1);
+        return;
+    }
+
     std::vector<FileReglages::Reglage> lot;
     lot.reserve ((size_t) reglagesParLot);
     {
@@ -353,8 +363,7 @@ void Membre::appliquerLot()
     for (const auto& reglage : lot)
         appliquer (reglage);
 
-    // Each of JUCE's timer messages is posted once the last was handled, so the host's loop
-    // finds the queue empty between two batches.
+    finDernierLot = juce::Time::getMillisecondCounterHiRes();
     if (! isTimerRunning())
         startTimer (1);
 }

@@ -55,8 +55,11 @@ class Membre : public juce::Thread,
 public:
     /** The most settings one dispatch of the message thread applies, so that a leader
         sending without pause never holds the host's loop: while more wait, the rest goes
-        from a timer, each tick a dispatch of its own. */
+        from a timer, a batch at most every ecartLotsMs. */
     static constexpr int reglagesParLot = 16;
+
+    /** The least time between the end of one batch and the start of the next, in ms. */
+    static constexpr double ecartLotsMs = 5.0;
 
     Membre (juce::String plugin, juce::String role, juce::String version);
     ~Membre() override;
@@ -126,6 +129,7 @@ private:
     std::mutex verrouReglages;
     FileReglages reglages;
     bool planifie = false;                  // a wake-up or the timer will look at reglages
+    double finDernierLot = 0.0;             // message thread only
     std::shared_ptr<Garde> garde;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Membre)
