@@ -18,7 +18,7 @@ namespace vantrel::reseau
 class FileReglages
 {
 public:
-    static constexpr size_t capacite = 512;
+    static constexpr size_t capacite = 1024;
 
     struct Reglage
     {

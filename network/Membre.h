@@ -59,7 +59,7 @@ public:
     static constexpr int reglagesParLot = 16;
 
     /** The least time between the end of one batch and the start of the next, in ms. */
-    static constexpr double ecartLotsMs = 5.0;
+    static constexpr double ecartLotsMs = 2.0;
 
     Membre (juce::String plugin, juce::String role, juce::String version);
     ~Membre() override;

@@ -148,6 +148,7 @@ TEST (ReseauFileReglages, GardeChaqueReglageTantQuIlYADeLaPlacePuisLeDernierDeCh
         ASSERT_TRUE (file.ajouter ({ id, (float) file.taille(), true }));
     EXPECT_EQ (texte(), "a=0 b=1 a=2 a=3");
 
+    static_assert (FileReglages::capacite % 2 == 0, "the last two places hold a then b");
     while (file.taille() < FileReglages::capacite)
         ASSERT_TRUE (file.ajouter ({ file.taille() % 2 == 0 ? "a" : "b", (float) file.taille(), true }));
 
@@ -158,14 +159,15 @@ TEST (ReseauFileReglages, GardeChaqueReglageTantQuIlYADeLaPlacePuisLeDernierDeCh
     ASSERT_EQ (file.taille(), FileReglages::capacite);
     const auto plein = texte();
     EXPECT_EQ (plein.substr (0, 16), "a=0 b=1 a=2 a=3 ");
-    EXPECT_TRUE (plein.find ("a~1000 b=511") != std::string::npos) << plein.substr (plein.size() - 40);
-    EXPECT_EQ (plein.find ("a=510"), std::string::npos);
+    const auto dernier = std::to_string (FileReglages::capacite - 1);
+    EXPECT_EQ (plein.substr (plein.size() - 9 - dernier.size()), "a~1000 b=" + dernier);
+    EXPECT_EQ (plein.find ("a=" + std::to_string (FileReglages::capacite - 2)), std::string::npos);
 
     // Room again after one is taken: the next parameter takes the last place.
     EXPECT_EQ (file.prendre()->parametre, "a");
     EXPECT_TRUE (file.ajouter ({ "c", 7.0f, true }));
     const auto apres = texte();
-    EXPECT_EQ (apres.substr (apres.size() - 16), "a~1000 b=511 c=7");
+    EXPECT_EQ (apres.substr (apres.size() - 13 - dernier.size()), "a~1000 b=" + dernier + " c=7");
 
     file.vider();
     EXPECT_FALSE (file.prendre().has_value());
