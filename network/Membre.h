@@ -22,13 +22,14 @@ namespace vantrel::reseau
     process, so every instance in one host uses the same six ports. Any thread. */
 [[nodiscard]] int portDeBase();
 
-/** The callbacks through which the member reaches its owner; all may be empty. */
+/** The callbacks through which the member reaches its owner; all may be empty. The
+    connection's reader looks at which of the two "regler" callbacks are set, so none
+    changes once the member runs. */
 struct RappelsMembre
 {
     /** The current parameter list; called on the member thread. */
     std::function<juce::var()> lireParametres;
-    /** A "regler" with a normalised value; message thread. Set or not, it is read on the
-        connection's reader too, so it must not change once the member runs. */
+    /** A "regler" with a normalised value; message thread. */
     std::function<void (const juce::String& parametre, float valeur)> surRegler;
     /** A "regler" with a plain value in the parameter's unit; message thread. */
     std::function<void (const juce::String& parametre, float brut)> surReglerBrut;

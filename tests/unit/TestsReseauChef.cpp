@@ -192,23 +192,19 @@ TEST_F (ChefEtProcesseur, UnChefQuiAttendChaqueReglageVoitChacunCommeUnGeste)
 TEST_F (ChefEtProcesseur, ApresUneInondationChaqueParametreFinitASaDerniereValeur)
 {
     // Sent while the message loop stands still, far more than the member keeps waiting, so
-    // that most coalesce; each is a value never sent before for its parameter.
+    // that most coalesce. A setting of a parameter that was not flooded follows them all: it
+    // waits for room, so once it is made every one before it was.
     constexpr int n = 3000;
     const char* ids[] = { "mix", "depth", "largeur", "feedback" };
     const auto valeur = [] (int k) { return (double) ((k * 37) % 97 + 1); };
     for (int k = 0; k < n; ++k)
         envoyerAuMembre (objet ({ { "type", "regler" }, { "parametre", ids[k % 4] }, { "brut", valeur (k) } }));
+    ASSERT_NE (brut ("mode"), 2.0f);
+    envoyerAuMembre (objet ({ { "type", "regler" }, { "parametre", "mode" }, { "brut", 2 } }));
 
-    const auto finis = [&]
-    {
-        for (int k = n - 4; k < n; ++k)
-            if (std::abs (brut (ids[k % 4]) - (float) valeur (k)) > 1.0e-3f)
-                return false;
-        return true;
-    };
-    ASSERT_TRUE (attendreQue (finis, 5000));
-    essaisReseau::laisserTourner (50);   // nothing comes after the last values
-    EXPECT_TRUE (finis());
+    ASSERT_TRUE (attendreQue ([this] { return brut ("mode") == 2.0f; }, 5000));
+    for (int k = n - 4; k < n; ++k)
+        EXPECT_NEAR (brut (ids[k % 4]), valeur (k), 1.0e-3) << ids[k % 4];
     EXPECT_LT (gestes.debuts, n);
     EXPECT_EQ (gestes.debuts, gestes.fins);
     EXPECT_EQ (gestes.changements, gestes.fins);
