@@ -298,6 +298,13 @@ void ConnexionTrame::livrer (juce::MemoryBlock&& message)
     }
 
     // A peer that sends faster than the message thread reads waits on its own socket.
+    for (auto r = recevoirSurLecteur (message); r != Reception::aPoster; r = recevoirSurLecteur (message))
+    {
+        if (r == Reception::prise || lecteur->threadShouldExit())
+            return;
+        lecteur->wait (5);
+    }
+
     while (garde->enAttente.load() >= maxEnAttente)
     {
         if (lecteur->threadShouldExit())

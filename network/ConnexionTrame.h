@@ -24,8 +24,9 @@ namespace vantrel::reseau
 
     Threads: connecter, demarrerAvecSocket, envoyerTrame and deconnecter from any thread
     (one at a time for the first two and the last); the three callbacks on the message
-    thread when rappelsSurFilMessages, else on the reader. A derived class must call
-    deconnecter in its destructor, so that no callback reaches a half-destroyed object. */
+    thread when rappelsSurFilMessages, else on the reader; recevoirSurLecteur on the reader.
+    A derived class must call deconnecter in its destructor, so that no callback reaches a
+    half-destroyed object. */
 class ConnexionTrame
 {
 public:
@@ -66,6 +67,18 @@ public:
     bool estConnectee() const noexcept;
 
 protected:
+    /** What the reader does with a payload that recevoirSurLecteur was offered. */
+    enum class Reception
+    {
+        aPoster,   // posted to the message thread, as every payload is by default
+        prise,     // taken by the derived class on the reader; nothing is posted
+        pleine     // not taken yet: the reader stops reading and offers it again shortly
+    };
+
+    /** Offered each payload on the reader before it is posted, when callbacks go to the
+        message thread; a derived class may take it there. Reader thread. */
+    virtual Reception recevoirSurLecteur (const juce::MemoryBlock&) { return Reception::aPoster; }
+
     virtual void connectionMade() = 0;
     virtual void connectionLost() = 0;
     virtual void messageReceived (const juce::MemoryBlock& message) = 0;

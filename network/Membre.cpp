@@ -6,6 +6,9 @@
 
 #include <climits>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace vantrel::reseau
 {
@@ -21,7 +24,42 @@ juce::var messagePiste (const juce::String& nom)
 {
     return objet ({ { "type", "piste" }, { "piste", nom } });
 }
+
+/** A "regler" as the member applies it: "brut" when present (null included), else
+    "valeur"; nothing for a message of another type. */
+std::optional<FileReglages::Reglage> lireReglage (const juce::var& message)
+{
+    if (message["type"].toString() != "regler")
+        return std::nullopt;
+
+    auto* o = message.getDynamicObject();
+    const bool brut = o != nullptr && o->hasProperty ("brut");
+    return FileReglages::Reglage { message["parametre"].toString(), (float) (double) message[brut ? "brut" : "valeur"], brut };
+}
 } // namespace
+
+/** Lets a posted wake-up find out whether its member still exists. */
+struct Membre::Garde
+{
+    explicit Garde (Membre& m) : membre (&m) {}
+
+    template <typename Fonction>
+    void siVivant (Fonction&& f)
+    {
+        const juce::ScopedLock l (verrou);
+        if (membre != nullptr)
+            f (*membre);
+    }
+
+    void oublier()
+    {
+        const juce::ScopedLock l (verrou);
+        membre = nullptr;
+    }
+
+    juce::CriticalSection verrou;   // held through a batch, which a host's gesture may re-enter
+    Membre* membre;
+};
 
 int portDepuisTexte (const juce::String& texte) noexcept
 {
@@ -60,6 +98,14 @@ public:
     ~Connexion() override { deconnecter (true); }
 
 private:
+    Reception recevoirSurLecteur (const juce::MemoryBlock& charge) override
+    {
+        const auto message = messageVersVar (charge);
+        if (message["type"].toString() != "regler")
+            return Reception::aPoster;
+        return membre.mettreEnAttente (message) ? Reception::prise : Reception::pleine;
+    }
+
     void connectionMade() override {}
     void connectionLost() override { membre.relie.exchange (false); }
     void messageReceived (const juce::MemoryBlock& message) override { membre.traiterMessage (messageVersVar (message)); }
@@ -72,7 +118,8 @@ Membre::Membre (juce::String nomPlugin, juce::String nomRole, juce::String numer
       plugin (std::move (nomPlugin)),
       role (std::move (nomRole)),
       version (std::move (numeroVersion)),
-      id (juce::Uuid().toString())
+      id (juce::Uuid().toString()),
+      garde (std::make_shared<Garde> (*this))
 {
 }
 
@@ -81,7 +128,9 @@ Membre::~Membre()
     signalThreadShouldExit();
     notify();
     stopThread (3000);   // every step of run() is bounded well below this
-    connexion.reset();
+    connexion.reset();   // joins its reader, the only thread that adds settings
+    garde->oublier();
+    stopTimer();
 }
 
 void Membre::demarrer (RappelsMembre rappelsInstalles, juce::String descriptionLogiciel)
@@ -237,27 +286,91 @@ juce::var Membre::bonjour()
 
 void Membre::traiterMessage (const juce::var& message)
 {
-    const auto type = message["type"].toString();
-    const auto nombre = [] (const juce::var& v) { return (float) (double) v; };
-
-    if (type == "regler")
-    {
-        const auto parametre = message["parametre"].toString();
-        auto* o = message.getDynamicObject();
-        if (o != nullptr && o->hasProperty ("brut"))
-        {
-            if (rappels.surReglerBrut)
-                rappels.surReglerBrut (parametre, nombre (message["brut"]));
-        }
-        else if (rappels.surRegler)
-        {
-            rappels.surRegler (parametre, nombre (message["valeur"]));
-        }
-    }
-    else if (type != "bienvenue" && rappels.surAutreMessage)
-    {
+    if (const auto reglage = lireReglage (message))
+        appliquer (*reglage);
+    else if (message["type"].toString() != "bienvenue" && rappels.surAutreMessage)
         rappels.surAutreMessage (message);
+}
+
+void Membre::appliquer (const FileReglages::Reglage& reglage)
+{
+    const auto& rappel = reglage.brut ? rappels.surReglerBrut : rappels.surRegler;
+    if (rappel)
+        rappel (reglage.parametre, reglage.valeur);
+}
+
+bool Membre::mettreEnAttente (const juce::var& message)
+{
+    auto reglage = lireReglage (message);
+    jassert (reglage.has_value());
+
+    // One that its callback would not take changes nothing: it waits for nothing either.
+    if (! reglage.has_value() || ! (reglage->brut ? rappels.surReglerBrut : rappels.surRegler))
+        return true;
+
+    bool reveiller = false;
+    {
+        const std::lock_guard<std::mutex> l (verrouReglages);
+        if (! reglages.ajouter (std::move (*reglage)))
+            return false;
+        reveiller = ! std::exchange (planifie, true);
     }
+
+    // One wake-up per idle spell, so a flood posts nothing more: the timer paces the rest.
+    if (reveiller && ! juce::MessageManager::callAsync ([g = garde] { g->siVivant ([] (Membre& m) { m.appliquerLot(); }); }))
+    {
+        const std::lock_guard<std::mutex> l (verrouReglages);
+        planifie = false;   // no message thread: the next setting tries again
+    }
+    return true;
+}
+
+void Membre::appliquerLot()
+{
+    // JUCE's timer thread posts its next message once the last was handled, which on a
+    // loaded machine may still be within the same pass of the host's loop. Spaced batches
+    // leave the next one to a later pass unless that pass itself lasts ecartLotsMs.
+    if (juce::Time::getMillisecondCounterHiRes() - finDernierLot < ecartLotsMs)
+    {
+        if (! isTimerRunning())
+            startTimer (1);
+        return;
+    }
+
+    std::vector<FileReglages::Reglage> lot;
+    lot.reserve ((size_t) reglagesParLot);
+    {
+        const std::lock_guard<std::mutex> l (verrouReglages);
+        for (auto r = reglages.prendre(); r.has_value(); r = reglages.prendre())
+        {
+            lot.push_back (std::move (*r));
+            if ((int) lot.size() == reglagesParLot)
+                break;
+        }
+
+        // Idle only once a tick finds nothing, so that a reader's next wake-up never lands
+        // in the dispatch that has just applied a batch.
+        if (lot.empty())
+            planifie = false;
+    }
+
+    if (lot.empty())
+    {
+        stopTimer();
+        return;
+    }
+
+    for (const auto& reglage : lot)
+        appliquer (reglage);
+
+    finDernierLot = juce::Time::getMillisecondCounterHiRes();
+    if (! isTimerRunning())
+        startTimer (1);
+}
+
+void Membre::timerCallback()
+{
+    appliquerLot();
 }
 
 void Membre::definirPiste (const juce::String& nom)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "network/FileEnvoi.h"
+#include "network/FileReglages.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <functional>
@@ -20,7 +22,9 @@ namespace vantrel::reseau
     process, so every instance in one host uses the same six ports. Any thread. */
 [[nodiscard]] int portDeBase();
 
-/** The callbacks through which the member reaches its owner; all may be empty. */
+/** The callbacks through which the member reaches its owner; all may be empty. The
+    connection's reader looks at which of the two "regler" callbacks are set, so none
+    changes once the member runs. */
 struct RappelsMembre
 {
     /** The current parameter list; called on the member thread. */
@@ -35,16 +39,29 @@ struct RappelsMembre
 
 /** Member side of the local link to the analyser: seeks a leader on 127.0.0.1 at the
     six ports from portDeBase, greets it, reports the parameter list when it changes,
-    and hands the leader's messages to traiterMessage.
+    and hands the leader's messages to traiterMessage, its settings ("regler") by batches.
     Threads: run() on its own thread "Reseau Vantrel", which alone uses the connection: it
     links, greets, checks the parameter list and writes every outgoing frame in order, each
     write bounded as ConnexionTrame bounds it. envoyer and definirPiste, from any thread,
-    only put the message on the outgoing file and return. traiterMessage and the
-    connection's callbacks run on the message thread. verrou guards the file and piste and
-    is never held across a socket call; relie is an atomic, read without it. */
-class Membre : public juce::Thread
+    only put the message on the outgoing file and return. The connection's reader reads each
+    "regler" into the file of waiting settings (waiting itself while that file is full) and
+    posts other messages to the message thread. traiterMessage, the connection's callbacks
+    and the batches of settings (a wake-up posted by the reader, then the timer) run on the
+    message thread. verrou guards the outgoing file and piste and is never held across a
+    socket call; verrouReglages guards the waiting settings and planifie, never held across
+    a callback; relie is an atomic, read without them. The audio thread takes neither. */
+class Membre : public juce::Thread,
+               private juce::Timer
 {
 public:
+    /** The most settings one dispatch of the message thread applies, so that a leader
+        sending without pause never holds the host's loop: while more wait, the rest goes
+        from a timer, a batch at most every ecartLotsMs. */
+    static constexpr int reglagesParLot = 16;
+
+    /** The least time between the end of one batch and the start of the next, in ms. */
+    static constexpr double ecartLotsMs = 2.0;
+
     Membre (juce::String plugin, juce::String role, juce::String version);
     ~Membre() override;
 
@@ -62,7 +79,8 @@ public:
     /** The greeting, with the stored track name and the current parameter list. */
     juce::var bonjour();
 
-    /** Dispatches a received message; message thread. */
+    /** Dispatches a received message at once; message thread. The link's own settings go
+        through the waiting file instead (mettreEnAttente). */
     void traiterMessage (const juce::var& message);
 
     /** Stores the host's track name and, when it changed and the member is linked, puts
@@ -80,10 +98,21 @@ public:
 
 private:
     class Connexion;
+    struct Garde;
 
     void saluer();
     void verifierParametres();
     void ecrireEnAttente();
+
+    /** Puts a "regler" on the waiting file, waking the message thread if it was idle;
+        false when the file is full (the reader offers it again). Reader thread. */
+    bool mettreEnAttente (const juce::var& message);
+
+    /** Applies at most reglagesParLot waiting settings, each as its own gesture, and keeps
+        the timer running until a tick finds none. Message thread. */
+    void appliquerLot();
+    void appliquer (const FileReglages::Reglage& reglage);
+    void timerCallback() override;
 
     RappelsMembre rappels;
     juce::String logiciel;
@@ -98,6 +127,11 @@ private:
     FileEnvoi file;
     juce::String derniersParametres;        // member thread only
     std::atomic<bool> relie { false };
+    std::mutex verrouReglages;
+    FileReglages reglages;
+    bool planifie = false;                  // a wake-up or the timer will look at reglages
+    double finDernierLot = 0.0;             // message thread only
+    std::shared_ptr<Garde> garde;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Membre)
 };

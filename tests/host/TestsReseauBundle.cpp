@@ -61,3 +61,52 @@ TEST (BundleReseau, DeuxInstancesJoueesSeRelientRapportentEtObeissent)
     EXPECT_EQ (mixes.joinIntoString (","), "30,30");
     dossier.deleteRecursively();
 }
+
+TEST (BundleReseau, UneInstanceInondeeFinitAChaqueParametreSaDerniereValeur)
+{
+    using vantrel::reseau::Chef;
+
+    ASSERT_GT (basePortsEssai, 0);
+    Chef chef;
+    ASSERT_TRUE (chef.ecouter (basePortsEssai + 2));
+
+    const auto dossier = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("inonde", "");
+    ASSERT_TRUE (dossier.createDirectory());
+    const auto etat = dossier.getChildFile ("etat");
+    juce::ChildProcess hoteJoue;
+    ASSERT_TRUE (hoteJoue.start (juce::StringArray { SIRVANE_HOTE_CONSOLE, "jouer", cheminBundle, "5",
+                                                     "--etat-sortie", etat.getFullPathName() }));
+
+    // The instance played reports its levels; the scan's short-lived one never does.
+    Chef::Client* joue = nullptr;
+    ASSERT_TRUE (attendre ([&]
+    {
+        for (const auto& [client, info] : chef.membres())
+            if (info.plugin == "Sirvane" && info.dernierMessage["type"].toString() == "mesures")
+                joue = client;
+        return joue != nullptr;
+    }, 6000));
+
+    // Far more than the member keeps waiting, sent as fast as the link takes them.
+    constexpr int n = 4000;
+    const char* ids[] = { "mix", "depth" };
+    const auto valeur = [] (int k) { return (k * 37) % 97 + 1; };
+    for (int k = 0; k < n; ++k)
+    {
+        ASSERT_TRUE (joue->envoyerTrame (vantrel::reseau::varVersMessage (vantrel::reseau::objet (
+            { { "type", "regler" }, { "parametre", ids[k % 2] }, { "brut", valeur (k) } })))) << k;
+        if (k % 500 == 499)
+            hote::pomperMessages();
+    }
+
+    ASSERT_TRUE (hoteJoue.waitForProcessToFinish (15000));
+    EXPECT_EQ (hoteJoue.getExitCode(), 0u) << hoteJoue.readAllProcessOutput();
+    juce::MemoryBlock donnees;
+    ASSERT_TRUE (etat.loadFileAsData (donnees));
+    auto g = chargerBundle();
+    ASSERT_NE (g.instance, nullptr);
+    ASSERT_TRUE (hote::chargerEtatComposant (*g.instance, donnees));
+    for (int k = n - 2; k < n; ++k)
+        EXPECT_EQ (hote::parametre (*g.instance, ids[k % 2])->getCurrentValueAsText(), juce::String (valeur (k))) << ids[k % 2];
+    dossier.deleteRecursively();
+}

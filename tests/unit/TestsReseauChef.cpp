@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 using namespace vantrel::reseau;
 using essaisReseau::attendreQue;
@@ -21,13 +22,31 @@ namespace
 struct Gestes : juce::AudioProcessorListener
 {
     int debuts = 0, changements = 0, fins = 0;
+    int horsGeste = 0;          // changes with no gesture of their parameter open
+    std::map<int, int> ouverts;
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changements; }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float) override
+    {
+        ++changements;
+        horsGeste += ouverts[i] == 1 ? 0 : 1;
+    }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++debuts; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++fins; }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override
+    {
+        ++debuts;
+        ++ouverts[i];
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override
+    {
+        ++fins;
+        --ouverts[i];
+    }
 
-    void remettre() { debuts = changements = fins = 0; }
+    void remettre()
+    {
+        debuts = changements = fins = horsGeste = 0;
+        ouverts.clear();
+    }
 };
 
 /** A real leader on the base port and a processor whose member has greeted it. */
@@ -146,6 +165,50 @@ TEST_F (ChefEtProcesseur, ReglerEstUnGesteCompletEtRevientDansLaListe)
     // The member thread reports the last change at its next check.
     EXPECT_TRUE (attendreQue ([this] { return (double) info()->parametres[pMode]["brut"] == 3.0; }, 1000));
     EXPECT_EQ (info()->parametres[pMode]["texte"].toString(), "Doubler");
+}
+
+TEST_F (ChefEtProcesseur, UnChefQuiAttendChaqueReglageVoitChacunCommeUnGeste)
+{
+    // Both value forms, on three parameters in turn; each setting waited for.
+    constexpr int n = 60;
+    const char* ids[] = { "mix", "depth", "largeur" };
+    for (int k = 0; k < n; ++k)
+    {
+        const auto* id = ids[k % 3];
+        auto* p = processeur->arbreParametres().getParameter (id);
+        const auto cible = (float) (k % 2 == 0 ? 10 + k : 90 - k);
+        if (k % 4 < 2)
+            envoyerAuMembre (objet ({ { "type", "regler" }, { "parametre", id }, { "brut", cible } }));
+        else
+            envoyerAuMembre (objet ({ { "type", "regler" }, { "parametre", id }, { "valeur", p->convertTo0to1 (cible) } }));
+        ASSERT_TRUE (attendreQue ([this, k] { return gestes.fins == k + 1; }, 1000)) << k;
+        EXPECT_NEAR (brut (id), cible, 1.0e-3) << k;
+    }
+    EXPECT_EQ (gestes.debuts, n);
+    EXPECT_EQ (gestes.changements, n);
+    EXPECT_EQ (gestes.horsGeste, 0);
+}
+
+TEST_F (ChefEtProcesseur, ApresUneInondationChaqueParametreFinitASaDerniereValeur)
+{
+    // Sent while the message loop stands still, far more than the member keeps waiting, so
+    // that most coalesce. A setting of a parameter that was not flooded follows them all: it
+    // waits for room, so once it is made every one before it was.
+    constexpr int n = 3000;
+    const char* ids[] = { "mix", "depth", "largeur", "feedback" };
+    const auto valeur = [] (int k) { return (double) ((k * 37) % 97 + 1); };
+    for (int k = 0; k < n; ++k)
+        envoyerAuMembre (objet ({ { "type", "regler" }, { "parametre", ids[k % 4] }, { "brut", valeur (k) } }));
+    ASSERT_NE (brut ("mode"), 2.0f);
+    envoyerAuMembre (objet ({ { "type", "regler" }, { "parametre", "mode" }, { "brut", 2 } }));
+
+    ASSERT_TRUE (attendreQue ([this] { return brut ("mode") == 2.0f; }, 5000));
+    for (int k = n - 4; k < n; ++k)
+        EXPECT_NEAR (brut (ids[k % 4]), valeur (k), 1.0e-3) << ids[k % 4];
+    EXPECT_LT (gestes.debuts, n);
+    EXPECT_EQ (gestes.debuts, gestes.fins);
+    EXPECT_EQ (gestes.changements, gestes.fins);
+    EXPECT_EQ (gestes.horsGeste, 0);
 }
 
 TEST_F (ChefEtProcesseur, ReglerNeToucheRienQuandLeMessageNeVisePasUnParametre)

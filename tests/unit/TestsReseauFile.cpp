@@ -1,4 +1,5 @@
 #include "network/FileEnvoi.h"
+#include "network/FileReglages.h"
 #include "network/Messages.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <string>
 
 using vantrel::reseau::FileEnvoi;
+using vantrel::reseau::FileReglages;
 using vantrel::reseau::objet;
 
 namespace
@@ -122,5 +124,51 @@ TEST (ReseauFile, RendDansLOrdreEtSeVide)
 
     file.vider();
     EXPECT_EQ (file.taille(), 0u);
+    EXPECT_FALSE (file.prendre().has_value());
+}
+
+TEST (ReseauFileReglages, GardeChaqueReglageTantQuIlYADeLaPlacePuisLeDernierDeChaqueParametre)
+{
+    FileReglages file;
+    const auto texte = [&file]
+    {
+        std::string s;
+        FileReglages copie;
+        while (auto r = file.prendre())
+        {
+            s += (s.empty() ? "" : " ") + r->parametre.toStdString() + (r->brut ? "=" : "~") + std::to_string ((int) r->valeur);
+            copie.ajouter (std::move (*r));
+        }
+        file = std::move (copie);
+        return s;
+    };
+
+    // With room, each setting keeps its own place, a parameter's repeats included.
+    for (const auto* id : { "a", "b", "a", "a" })
+        ASSERT_TRUE (file.ajouter ({ id, (float) file.taille(), true }));
+    EXPECT_EQ (texte(), "a=0 b=1 a=2 a=3");
+
+    static_assert (FileReglages::capacite % 2 == 0, "the last two places hold a then b");
+    while (file.taille() < FileReglages::capacite)
+        ASSERT_TRUE (file.ajouter ({ file.taille() % 2 == 0 ? "a" : "b", (float) file.taille(), true }));
+
+    // Full: a waiting parameter's newest setting takes the new value and form, in its place;
+    // a parameter that does not wait is refused and nothing moves.
+    EXPECT_TRUE (file.ajouter ({ "a", 1000.0f, false }));
+    EXPECT_FALSE (file.ajouter ({ "c", 7.0f, true }));
+    ASSERT_EQ (file.taille(), FileReglages::capacite);
+    const auto plein = texte();
+    EXPECT_EQ (plein.substr (0, 16), "a=0 b=1 a=2 a=3 ");
+    const auto dernier = std::to_string (FileReglages::capacite - 1);
+    EXPECT_EQ (plein.substr (plein.size() - 9 - dernier.size()), "a~1000 b=" + dernier);
+    EXPECT_EQ (plein.find ("a=" + std::to_string (FileReglages::capacite - 2)), std::string::npos);
+
+    // Room again after one is taken: the next parameter takes the last place.
+    EXPECT_EQ (file.prendre()->parametre, "a");
+    EXPECT_TRUE (file.ajouter ({ "c", 7.0f, true }));
+    const auto apres = texte();
+    EXPECT_EQ (apres.substr (apres.size() - 13 - dernier.size()), "a~1000 b=" + dernier + " c=7");
+
+    file.vider();
     EXPECT_FALSE (file.prendre().has_value());
 }

@@ -1,7 +1,9 @@
+#include "BoucleMessages.h"
 #include "OutilsReseau.h"
 
 #include "core/ModulationProcessor.h"
 #include "core/common/Utf8.h"
+#include "network/Chef.h"
 #include "network/Json.h"
 #include "network/Membre.h"
 #include "network/Messages.h"
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -505,4 +508,108 @@ TEST (MembresRelaches, RelieOuSeulUnMembreSeLibereAussiVite)
 
     std::cout << "release medians (ms): linked " << mediane (relies) << ", alone " << mediane (seuls) << "\n";
     EXPECT_LT (mediane (relies), juce::jmax (4.0 * mediane (seuls), 20.0));
+}
+
+TEST (MembresInondes, ChaqueTourDeLHoteAppliqueAuPlusUnLotParMembre)
+{
+    // A leader sends each member settings as fast as the links take them, over a few
+    // parameters, each value above that parameter's last. Half are sent before the message
+    // loop first turns, so that the waiting settings fill their file and the rest coalesce.
+    essaisReseau::pomper();
+    Chef chef;
+    ASSERT_TRUE (chef.ecouter (base()));
+
+    constexpr int nombreMembres = 3, nombreIds = 5, parMembre = 8000;
+    struct Releve
+    {
+        std::map<juce::String, std::vector<float>> valeurs;
+        int ceTour = 0, pireTour = 0, total = 0;
+    };
+    std::vector<Releve> releves (nombreMembres);
+    std::vector<std::unique_ptr<Membre>> membres;
+    for (auto& r : releves)
+    {
+        RappelsMembre rappels;
+        rappels.surRegler = [&r] (const juce::String& id, float v)
+        {
+            r.valeurs[id].push_back (v);
+            ++r.ceTour;
+            ++r.total;
+        };
+        membres.push_back (std::make_unique<Membre> ("Sirvane", "plugin", "1.0.0"));
+        membres.back()->demarrer (std::move (rappels), {});
+    }
+
+    std::vector<Chef::Client*> clients (nombreMembres, nullptr);
+    ASSERT_TRUE (attendreQue ([&]
+    {
+        for (const auto& [client, info] : chef.membres())
+            for (size_t m = 0; m < membres.size(); ++m)
+                if (info.id == membres[m]->identifiant())
+                    clients[m] = client;
+        return std::count (clients.begin(), clients.end(), nullptr) == 0;
+    }, 5000));
+
+    const auto parametre = [] (int i) { return "p" + juce::String (i % nombreIds); };
+    const auto valeur = [] (int i) { return (float) (i + 1) / (float) parMembre; };
+    std::atomic<int> envoyes { 0 };
+    std::atomic<bool> perdu { false };
+    std::thread chefInonde ([&]
+    {
+        for (int i = 0; i < parMembre && ! perdu; ++i, ++envoyes)
+            for (auto* c : clients)
+                perdu = perdu || ! c->envoyerTrame (varVersMessage (objet ({ { "type", "regler" }, { "parametre", parametre (i) },
+                                                                           { "valeur", (double) valeur (i) } })));
+    });
+
+    while (envoyes.load() < parMembre / 2 && ! perdu)
+        juce::Thread::sleep (1);
+
+    // One host turn is one pass of the event loop, which runs every message queued by then
+    // and every one posted while it runs.
+    int toursPendant = 0;
+    const auto derniersVus = [&]
+    {
+        for (const auto& r : releves)
+            for (int k = 0; k < nombreIds; ++k)
+            {
+                const auto i = parMembre - nombreIds + k;
+                const auto v = r.valeurs.find (parametre (i));
+                if (v == r.valeurs.end() || v->second.back() != valeur (i))
+                    return false;
+            }
+        return true;
+    };
+    const auto limite = maintenant() + 30000.0;
+    while ((envoyes.load() < parMembre || ! derniersVus()) && ! perdu && maintenant() < limite)
+    {
+        for (auto& r : releves)
+            r.ceTour = 0;
+        const bool tour = juce::dispatchNextMessageOnSystemQueue (true);
+        for (auto& r : releves)
+            r.pireTour = std::max (r.pireTour, r.ceTour);
+        if (! tour)
+            juce::Thread::yield();
+        else if (envoyes.load() < parMembre)
+            ++toursPendant;
+    }
+    chefInonde.join();
+
+    ASSERT_FALSE (perdu) << "a send found no room in the link";
+    EXPECT_TRUE (derniersVus());
+    EXPECT_GT (toursPendant, 10) << "the turns stopped coming back while the leader sent";
+    for (size_t m = 0; m < releves.size(); ++m)
+    {
+        const auto& r = releves[m];
+        std::cout << "member " << m << ": " << r.total << " of " << parMembre << " settings applied, at most "
+                  << r.pireTour << " in one turn\n";
+        EXPECT_GT (r.pireTour, 0);
+        EXPECT_LE (r.pireTour, Membre::reglagesParLot) << m;
+        EXPECT_LT (r.total, parMembre) << m << ": the flood was never coalesced";
+        for (const auto& [id, valeurs] : r.valeurs)
+            EXPECT_TRUE (std::adjacent_find (valeurs.begin(), valeurs.end(), std::greater_equal<float>()) == valeurs.end()) << m << " " << id;
+    }
+
+    membres.clear();
+    essaisReseau::pomper();
 }
