@@ -10,34 +10,16 @@
 # build tree, with the patched file beside it in native/; the copy's other includes, not
 # found there, come from the installed module, which is that one unit's include path.
 
-find_program(SIRVANE_PATCH patch)
-if(NOT SIRVANE_PATCH)
-    message(FATAL_ERROR "The program 'patch' is needed to build the Windows window code")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/CorrectifJuce.cmake)
 
 get_target_property(_modules juce::juce_gui_basics INTERFACE_JUCE_MODULE_PATH)
 set(_module "${_modules}/juce_gui_basics")
 set(_unite "${_module}/juce_gui_basics.cpp")
-set(_installe "${_module}/native/juce_win32_Windowing.cpp")
-set(_correctif "${CMAKE_CURRENT_LIST_DIR}/juce_win32_Windowing.patch")
 set(_dossier "${CMAKE_BINARY_DIR}/fenetres-windows")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_unite}" "${_installe}" "${_correctif}")
-
-# The installed file has CRLF line ends; the patch is kept with LF ones.
-file(READ "${_installe}" _texte)
-string(REPLACE "\r\n" "\n" _texte "${_texte}")
-file(WRITE "${_dossier}/origine/juce_win32_Windowing.cpp" "${_texte}")
-file(REMOVE "${_dossier}/essai.cpp")
-execute_process(
-    COMMAND "${SIRVANE_PATCH}" --batch --forward --fuzz=0 --quiet --reject-file=-
-            --output=${_dossier}/essai.cpp --input=${_correctif}
-            ${_dossier}/origine/juce_win32_Windowing.cpp
-    RESULT_VARIABLE _resultat OUTPUT_VARIABLE _sortie ERROR_VARIABLE _sortie)
-if(NOT _resultat EQUAL 0)
-    message(FATAL_ERROR "cmake/juce_win32_Windowing.patch no longer applies to ${_installe}:\n${_sortie}")
-endif()
-# Rewritten only when they change, so that a new configure does not rebuild the module.
-configure_file("${_dossier}/essai.cpp" "${_dossier}/native/juce_win32_Windowing.cpp" COPYONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_unite}")
+sirvane_corriger ("${_module}/native/juce_win32_Windowing.cpp" "${CMAKE_CURRENT_LIST_DIR}/juce_win32_Windowing.patch"
+                  "${_dossier}" "${_dossier}/native/juce_win32_Windowing.cpp")
+# Rewritten only when it changes, as the patched file is.
 configure_file("${_unite}" "${_dossier}/juce_gui_basics.cpp" COPYONLY)
 set_source_files_properties("${_dossier}/juce_gui_basics.cpp" PROPERTIES INCLUDE_DIRECTORIES "${_module}")
 
