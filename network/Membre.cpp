@@ -10,6 +10,11 @@
 #include <utility>
 #include <vector>
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <sys/eventfd.h>
+ #include <unistd.h>
+#endif
+
 namespace vantrel::reseau
 {
 namespace
@@ -121,6 +126,17 @@ Membre::Membre (juce::String nomPlugin, juce::String nomRole, juce::String numer
       id (juce::Uuid().toString()),
       garde (std::make_shared<Garde> (*this))
 {
+   #if JUCE_LINUX || JUCE_BSD
+    // The framework's loop calls a descriptor's callback once per pass, and a host that drives
+    // it once per turn of its own loop: a batch a turn, however long the turn.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        eveil = eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (eveil >= 0)
+        juce::LinuxEventLoop::registerFdCallback (eveil, [g = garde] (int)
+        {
+            g->siVivant ([] (Membre& m) { m.appliquerLot(); });
+        });
+   #endif
 }
 
 Membre::~Membre()
@@ -131,6 +147,13 @@ Membre::~Membre()
     connexion.reset();   // joins its reader, the only thread that adds settings
     garde->oublier();
     stopTimer();
+   #if JUCE_LINUX || JUCE_BSD
+    if (eveil >= 0)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (eveil);
+        close (eveil);
+    }
+   #endif
 }
 
 void Membre::demarrer (RappelsMembre rappelsInstalles, juce::String descriptionLogiciel)
@@ -314,6 +337,15 @@ bool Membre::mettreEnAttente (const juce::var& message)
         if (! reglages.ajouter (std::move (*reglage)))
             return false;
         reveiller = ! std::exchange (planifie, true);
+       #if JUCE_LINUX || JUCE_BSD
+        if (reveiller && eveil >= 0)
+        {
+            // Readable until a batch finds the file empty.
+            const uint64_t un = 1;
+            [[maybe_unused]] const auto n = write (eveil, &un, sizeof (un));
+            return true;
+        }
+       #endif
     }
 
     // One wake-up per idle spell, so a flood posts nothing more: the timer paces the rest.
@@ -327,6 +359,12 @@ bool Membre::mettreEnAttente (const juce::var& message)
 
 void Membre::appliquerLot()
 {
+    if (eveil >= 0)
+    {
+        appliquerLotDuTour();
+        return;
+    }
+
     // JUCE's timer thread posts its next message once the last was handled, which on a
     // loaded machine may still be within the same pass of the host's loop. Spaced batches
     // leave the next one to a later pass unless that pass itself lasts ecartLotsMs.
@@ -366,6 +404,36 @@ void Membre::appliquerLot()
     finDernierLot = juce::Time::getMillisecondCounterHiRes();
     if (! isTimerRunning())
         startTimer (1);
+}
+
+void Membre::appliquerLotDuTour()
+{
+    std::vector<FileReglages::Reglage> lot;
+    lot.reserve ((size_t) reglagesParLot);
+    {
+        const std::lock_guard<std::mutex> l (verrouReglages);
+        for (auto r = reglages.prendre(); r.has_value(); r = reglages.prendre())
+        {
+            lot.push_back (std::move (*r));
+            if ((int) lot.size() == reglagesParLot)
+                break;
+        }
+
+        // Idle, and the descriptor quiet, only once a pass finds nothing, so that a reader's
+        // next wake-up never lands in the pass that has just applied a batch.
+        if (lot.empty())
+        {
+           #if JUCE_LINUX || JUCE_BSD
+            uint64_t compte = 0;
+            [[maybe_unused]] const auto n = read (eveil, &compte, sizeof (compte));
+           #endif
+            planifie = false;
+            return;
+        }
+    }
+
+    for (const auto& reglage : lot)
+        appliquer (reglage);
 }
 
 void Membre::timerCallback()

@@ -46,8 +46,9 @@ struct RappelsMembre
     only put the message on the outgoing file and return. The connection's reader reads each
     "regler" into the file of waiting settings (waiting itself while that file is full) and
     posts other messages to the message thread. traiterMessage, the connection's callbacks
-    and the batches of settings (a wake-up posted by the reader, then the timer) run on the
-    message thread. verrou guards the outgoing file and piste and is never held across a
+    and the batches of settings run on the message thread: on Linux one batch each pass of
+    the event loop finds the member's descriptor readable (the reader makes it so), so one
+    per turn of a host's loop; elsewhere a wake-up posted by the reader, then the timer. verrou guards the outgoing file and piste and is never held across a
     socket call; verrouReglages guards the waiting settings and planifie, never held across
     a callback; relie is an atomic, read without them. The audio thread takes neither. */
 class Membre : public juce::Thread,
@@ -56,10 +57,12 @@ class Membre : public juce::Thread,
 public:
     /** The most settings one dispatch of the message thread applies, so that a leader
         sending without pause never holds the host's loop: while more wait, the rest goes
-        from a timer, a batch at most every ecartLotsMs. */
+        in the next passes of the loop (Linux), or from a timer, a batch at most every
+        ecartLotsMs. */
     static constexpr int reglagesParLot = 16;
 
-    /** The least time between the end of one batch and the start of the next, in ms. */
+    /** Where a timer paces the batches: the least time between the end of one batch and the
+        start of the next, in ms. */
     static constexpr double ecartLotsMs = 2.0;
 
     Membre (juce::String plugin, juce::String role, juce::String version);
@@ -111,6 +114,9 @@ private:
     /** Applies at most reglagesParLot waiting settings, each as its own gesture, and keeps
         the timer running until a tick finds none. Message thread. */
     void appliquerLot();
+    /** appliquerLot where a descriptor wakes the message thread (Linux): one batch each time
+        the loop finds it readable, which it stays until a batch finds the file empty. */
+    void appliquerLotDuTour();
     void appliquer (const FileReglages::Reglage& reglage);
     void timerCallback() override;
 
@@ -131,6 +137,7 @@ private:
     FileReglages reglages;
     bool planifie = false;                  // a wake-up or the timer will look at reglages
     double finDernierLot = 0.0;             // message thread only
+    int eveil = -1;                         // Linux: readable while settings wait; written under verrouReglages
     std::shared_ptr<Garde> garde;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Membre)

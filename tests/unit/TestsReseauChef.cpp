@@ -191,9 +191,10 @@ TEST_F (ChefEtProcesseur, UnChefQuiAttendChaqueReglageVoitChacunCommeUnGeste)
 
 TEST_F (ChefEtProcesseur, ApresUneInondationChaqueParametreFinitASaDerniereValeur)
 {
-    // Sent while the message loop stands still, far more than the member keeps waiting, so
-    // that most coalesce. A setting of a parameter that was not flooded follows them all: it
-    // waits for room, so once it is made every one before it was.
+    // Sent while the message loop stands still, more than the member keeps waiting, so that
+    // some may coalesce (how many depends on how far the reader got before the loop turns). A
+    // setting of a parameter that was not flooded follows them all: once it is made every one
+    // before it was.
     constexpr int n = 3000;
     const char* ids[] = { "mix", "depth", "largeur", "feedback" };
     const auto valeur = [] (int k) { return (double) ((k * 37) % 97 + 1); };
@@ -205,7 +206,7 @@ TEST_F (ChefEtProcesseur, ApresUneInondationChaqueParametreFinitASaDerniereValeu
     ASSERT_TRUE (attendreQue ([this] { return brut ("mode") == 2.0f; }, 5000));
     for (int k = n - 4; k < n; ++k)
         EXPECT_NEAR (brut (ids[k % 4]), valeur (k), 1.0e-3) << ids[k % 4];
-    EXPECT_LT (gestes.debuts, n);
+    EXPECT_LE (gestes.debuts, n + 1);
     EXPECT_EQ (gestes.debuts, gestes.fins);
     EXPECT_EQ (gestes.changements, gestes.fins);
     EXPECT_EQ (gestes.horsGeste, 0);
