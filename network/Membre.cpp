@@ -357,40 +357,54 @@ bool Membre::mettreEnAttente (const juce::var& message)
     return true;
 }
 
-void Membre::appliquerLot()
+std::vector<FileReglages::Reglage> Membre::prendreLot()
 {
-    if (eveil >= 0)
+    std::vector<FileReglages::Reglage> lot;
+    lot.reserve ((size_t) reglagesParLot);
+    const std::lock_guard<std::mutex> l (verrouReglages);
+    for (auto r = reglages.prendre(); r.has_value(); r = reglages.prendre())
     {
-        appliquerLotDuTour();
-        return;
+        lot.push_back (std::move (*r));
+        if ((int) lot.size() == reglagesParLot)
+            break;
     }
 
-    // JUCE's timer thread posts its next message once the last was handled, which on a
-    // loaded machine may still be within the same pass of the host's loop. Spaced batches
-    // leave the next one to a later pass unless that pass itself lasts ecartLotsMs.
-    if (juce::Time::getMillisecondCounterHiRes() - finDernierLot < ecartLotsMs)
+    // Idle, and the descriptor quiet, only once a dispatch finds nothing, so that a reader's
+    // next wake-up never lands in the dispatch that has just applied a batch.
+    if (lot.empty())
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        if (eveil >= 0)
+        {
+            uint64_t compte = 0;
+            [[maybe_unused]] const auto n = read (eveil, &compte, sizeof (compte));
+        }
+       #endif
+        planifie = false;
+    }
+    return lot;
+}
+
+void Membre::appliquerLot()
+{
+    // Without the descriptor a timer paces the batches. JUCE's timer thread posts its next
+    // message once the last was handled, which on a loaded machine may still be within the
+    // same pass of the host's loop. Spaced batches leave the next one to a later pass unless
+    // that pass itself lasts ecartLotsMs.
+    const bool parMinuterie = eveil < 0;
+    if (parMinuterie && juce::Time::getMillisecondCounterHiRes() - finDernierLot < ecartLotsMs)
     {
         if (! isTimerRunning())
             startTimer (1);
         return;
     }
 
-    std::vector<FileReglages::Reglage> lot;
-    lot.reserve ((size_t) reglagesParLot);
-    {
-        const std::lock_guard<std::mutex> l (verrouReglages);
-        for (auto r = reglages.prendre(); r.has_value(); r = reglages.prendre())
-        {
-            lot.push_back (std::move (*r));
-            if ((int) lot.size() == reglagesParLot)
-                break;
-        }
+    const auto lot = prendreLot();
+    for (const auto& reglage : lot)
+        appliquer (reglage);
 
-        // Idle only once a tick finds nothing, so that a reader's next wake-up never lands
-        // in the dispatch that has just applied a batch.
-        if (lot.empty())
-            planifie = false;
-    }
+    if (! parMinuterie)
+        return;
 
     if (lot.empty())
     {
@@ -398,42 +412,9 @@ void Membre::appliquerLot()
         return;
     }
 
-    for (const auto& reglage : lot)
-        appliquer (reglage);
-
     finDernierLot = juce::Time::getMillisecondCounterHiRes();
     if (! isTimerRunning())
         startTimer (1);
-}
-
-void Membre::appliquerLotDuTour()
-{
-    std::vector<FileReglages::Reglage> lot;
-    lot.reserve ((size_t) reglagesParLot);
-    {
-        const std::lock_guard<std::mutex> l (verrouReglages);
-        for (auto r = reglages.prendre(); r.has_value(); r = reglages.prendre())
-        {
-            lot.push_back (std::move (*r));
-            if ((int) lot.size() == reglagesParLot)
-                break;
-        }
-
-        // Idle, and the descriptor quiet, only once a pass finds nothing, so that a reader's
-        // next wake-up never lands in the pass that has just applied a batch.
-        if (lot.empty())
-        {
-           #if JUCE_LINUX || JUCE_BSD
-            uint64_t compte = 0;
-            [[maybe_unused]] const auto n = read (eveil, &compte, sizeof (compte));
-           #endif
-            planifie = false;
-            return;
-        }
-    }
-
-    for (const auto& reglage : lot)
-        appliquer (reglage);
 }
 
 void Membre::timerCallback()

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace vantrel::reseau
 {
@@ -111,12 +112,13 @@ private:
         false when the file is full (the reader offers it again). Reader thread. */
     bool mettreEnAttente (const juce::var& message);
 
-    /** Applies at most reglagesParLot waiting settings, each as its own gesture, and keeps
-        the timer running until a tick finds none. Message thread. */
+    /** Applies at most reglagesParLot waiting settings, each as its own gesture. Where a
+        descriptor wakes the message thread (Linux), once each time the loop finds it
+        readable, which it stays until a batch finds the file empty; elsewhere the timer
+        runs until a tick finds none. Message thread. */
     void appliquerLot();
-    /** appliquerLot where a descriptor wakes the message thread (Linux): one batch each time
-        the loop finds it readable, which it stays until a batch finds the file empty. */
-    void appliquerLotDuTour();
+    /** The next batch, taken out of the waiting file; an empty one makes the member idle. */
+    std::vector<FileReglages::Reglage> prendreLot();
     void appliquer (const FileReglages::Reglage& reglage);
     void timerCallback() override;
 
